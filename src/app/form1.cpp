@@ -1,0 +1,34 @@
+#include "app/form1.h"
+
+#include "storage/data_files.h"
+
+TForm1* Form1 = nullptr;
+
+TForm1::TForm1(TComponent* Owner) : TForm(Owner, "Form1") {
+    CreateControls();
+    WireEvents();
+    StartUp();
+    Edit1->SetFocus();
+}
+
+void TForm1::WireEvents() {
+    using namespace std::placeholders;
+    Button1->OnClick = [this](TObject* s) { Button1Click(s); };
+    Edit1->OnChange = [this](TObject* s) { Edit1Change(s); };
+    Edit2->OnChange = [this](TObject* s) { Edit1Change(s); };
+    Edit2->OnKeyDown = [this](TObject* s, WORD& k, TShiftState sh) { Edit2KeyDown(s, k, sh); };
+    ListBox2->OnClick = [this](TObject* s) { ListBox2Click(s); };
+    ListBox2->OnKeyUp = [this](TObject* s, WORD& k, TShiftState sh) { ListBox2KeyUp(s, k, sh); };
+    Button4->OnClick = [this](TObject* s) { Button4Click(s); };
+    CheckBox1->OnClick = [this](TObject* s) { CheckBox1Click(s); };
+    CheckBox2->OnClick = [this](TObject* s) { CheckBox2Click(s); };
+}
+
+AnsiString TForm1::GroupFileName(int group) const { return storage::GroupFilePath(DataDir, group); }
+
+void TForm1::UpdateTitle() {
+    const TStrings* groups = ListBox2->Items();
+    const AnsiString name =
+        CurrentGroup >= 0 && CurrentGroup < groups->Count() ? (*groups)[CurrentGroup] : AnsiString();
+    Application->SetTitle(name + " - Brevalo v. 1.4w");
+}

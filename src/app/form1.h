@@ -1,0 +1,162 @@
+#pragma once
+// The main window: every control of the form by its name, the state that the
+// handlers share, and the handlers. The handlers are defined in the folder of
+// the subsystem they belong to (records/, groups/, storage/, shell/).
+#include "platform/application.h"
+#include "platform/browse.h"
+#include "platform/components.h"
+#include "platform/files.h"
+#include "platform/form.h"
+#include "platform/lists.h"
+
+class TForm1 : public TForm {
+public:
+    explicit TForm1(TComponent* Owner);
+
+    // ---- top row: record entry, maker's mark, options, help
+    TEdit* Edit1;
+    TEdit* Edit2;
+    TPanel* Panel32;
+    TButton* Button1;
+    TPanel* Panel7;
+    TPanel* Panel8;
+    TPanel* Panel9;
+    TCheckBox* CheckBox1;
+    TCheckBox* CheckBox2;
+    TSpeedButton* SpeedButton9;
+    TPanel* Panel10;
+    // ---- lists
+    TCheckListBox* CheckListBox1;
+    TSpeedButton* SpeedButton10;
+    TListBox* ListBox2;
+    // ---- bottom rows: counters, edit line, commands
+    TPanel* Panel5;
+    TPanel* Panel1;
+    TPanel* Panel6;
+    TPanel* Panel15;
+    TPanel* Panel4;
+    TPanel* Panel2;
+    TEdit* Edit3;
+    TButton* Button2;
+    TSpeedButton* SpeedButton7;
+    TSpeedButton* SpeedButton6;
+    TSpeedButton* SpeedButton5;
+    TSpeedButton* SpeedButton4;
+    TSpeedButton* SpeedButton3;
+    TSpeedButton* SpeedButton2;
+    TSpeedButton* SpeedButton1;
+    TSpeedButton* SpeedButton8;
+    TPanel* Panel11;
+    TPanel* Panel18;
+    TPanel* Panel19;
+    TListBox* ListBox3;
+    TPanel* Panel3;
+    TButton* Button4;
+    // ---- confirm panel
+    TPanel* Panel12;
+    TPanel* Panel13;
+    TPanel* Panel14;
+    TButton* Button6;
+    TButton* Button7;
+    // ---- help and about panel
+    TPanel* Panel20;
+    TGroupBox* GroupBox1;
+    TStaticText* StaticText1;
+    TStaticText* StaticText3;
+    TStaticText* StaticText2;
+    TStaticText* StaticText4;
+    TStaticText* StaticText5;
+    TStaticText* StaticText6;
+    TStaticText* StaticText7;
+    TStaticText* StaticText8;
+    TStaticText* StaticText9;
+    TStaticText* StaticText10;
+    TStaticText* StaticText11;
+    TPanel* Panel28;
+    TImage* Image3;
+    TPanel* Panel29;
+    TPanel* Panel30;
+    TPanel* Panel31;
+    TPanel* Panel23;
+    TPanel* Panel26;
+    TPanel* Panel25;
+    TPanel* Panel21;
+    TPanel* Panel22;
+    TPanel* Panel27;
+    // ---- print preview
+    TRichEdit* RichEdit1;
+    TPanel* Panel16;
+    TPanel* Panel17;
+    // ---- import browser
+    TSpeedButton* SpeedButton11;
+    TPanel* Panel33;
+    TDriveComboBox* DriveComboBox1;
+    TDirectoryListBox* DirectoryListBox1;
+    TFileListBox* FileListBox1;
+    TComboBox* ComboBox1;
+    // ---- holder of the notification-area picture
+    TImage* Image1;
+    // ---- hidden working controls
+    TListBox* ListBox1;
+    TListBox* ListBox4;
+    TListBox* ListBox6;
+    TEdit* Edit4;
+    // ---- components without a window
+    TTimer* Timer1;
+    TPrinterSetupDialog* PrinterSetupDialog1;
+    TPrintDialog* PrintDialog1;
+    TPopupMenu* PopupMenu2;
+    TMenuItem* MenuItem1;
+    TMenuItem* MenuItem2;
+
+    // ---- form state shared by the handlers
+    int CurrentGroup = 0;
+    int SelectedGroupCount = 1;
+    int MarkedCount = 0;
+    int FoundCount = 0;
+    int StripState = 0;
+    bool SearchMode = true;
+    int GroupRenameActive = 0;
+    int EditIndex = 0;
+    int ResetConfirmText = 0;
+    int ImportMode = 0;
+    bool FirstRunRename = false;
+    int DedicationTicks = 0;
+    // Paths: the data directory and its files, in the file system's bytes.
+    AnsiString DataDir;
+    AnsiString SettingsFile;
+    AnsiString GroupIndexFile;
+    AnsiString AliasFile;
+    AnsiString LegacyFile;
+    AnsiString FirstGroupFile;
+    AnsiString CurrentGroupFile;
+    TWorkFile WorkFile;
+
+    // ---- shared operations
+    void UpdateTitle();
+    void ShowSelectedGroups();
+    // Leaves a multi-group view, or a view with no group selected, for the
+    // current group alone; record commands start with it.
+    void ReturnToCurrentGroupAlone();
+    AnsiString GroupFileName(int group) const; // DataDir + "velpar" + (group + 1) + ".txt"
+    // Loads a file into a list; a file that does not exist gives no lines (a
+    // group whose file is missing has no records yet).
+    static void LoadLinesIfPresent(TStrings* list, const AnsiString& path);
+
+    // ---- handlers
+    void Button1Click(TObject* Sender);
+    void Edit1Change(TObject* Sender);
+    void Edit2KeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+    void ListBox2Click(TObject* Sender);
+    void ListBox2KeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
+    void Button4Click(TObject* Sender);
+    void CheckBox1Click(TObject* Sender);
+    void CheckBox2Click(TObject* Sender);
+
+private:
+    void CreateControls(); // app/form1_layout.cpp
+    void StartUp();        // storage/startup.cpp
+    void WireEvents();
+};
+
+extern TForm1* Form1;

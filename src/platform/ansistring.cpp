@@ -1,0 +1,84 @@
+#include "platform/ansistring.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringDecoder>
+
+#include <array>
+
+namespace platform {
+namespace {
+
+// One table for each direction, built once from Qt's Windows-1250 codec, so a
+// conversion is a table lookup per byte.
+struct Tables {
+    std::array<char16_t, 256> toUnicode{};
+    QHash<char16_t, unsigned char> fromUnicode;
+
+    Tables() {
+        QStringDecoder decoder("windows-1250", QStringDecoder::Flag::Stateless);
+        for (int b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            const QString s = decoder.decode(QByteArrayView(&byte, 1));
+            char16_t u = s.size() == 1 ? s.at(0).unicode() : char16_t(0xFFFD);
+            // Bytes the code page leaves undefined show as the replacement
+            // character and cannot be typed.
+            toUnicode[b] = u;
+            if (u != 0xFFFD && b != 0) fromUnicode.insert(u, static_cast<unsigned char>(b));
+        }
+    }
+};
+
+const Tables& tables() {
+    static const Tables t;
+    return t;
+}
+
+} // namespace
+
+QString ToQt(std::string_view text) {
+    const auto& t = tables().toUnicode;
+    QString out(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+    QChar* d = out.data();
+    for (unsigned char c : text) *d++ = QChar(t[c]);
+    return out;
+}
+
+bool FromQt(const QString& text, AnsiString& out) {
+    const auto& t = tables().fromUnicode;
+    AnsiString r;
+    r.reserve(static_cast<size_t>(text.size()));
+    for (QChar ch : text) {
+        auto it = t.constFind(ch.unicode());
+        if (it == t.constEnd()) return false;
+        r.push_back(static_cast<char>(*it));
+    }
+    out = std::move(r);
+    return true;
+}
+
+bool CanHold(const QString& text) {
+    const auto& t = tables().fromUnicode;
+    for (QChar ch : text)
+        if (!t.contains(ch.unicode())) return false;
+    return true;
+}
+
+AnsiString FromQtLossy(const QString& text) {
+    const auto& t = tables().fromUnicode;
+    AnsiString r;
+    r.reserve(static_cast<size_t>(text.size()));
+    for (QChar ch : text) {
+        auto it = t.constFind(ch.unicode());
+        r.push_back(it == t.constEnd() ? '?' : static_cast<char>(*it));
+    }
+    return r;
+}
+
+AnsiString Cp1250(std::string_view utf8) {
+    return FromQtLossy(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+}
+
+AnsiString IntToStr(long long value) { return std::to_string(value); }
+
+} // namespace platform

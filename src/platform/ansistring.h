@@ -1,0 +1,33 @@
+#pragma once
+// Text inside the program: Windows-1250 bytes, exactly what the files hold.
+// Conversion to Qt's UTF-16 happens only here, where text meets a widget.
+#include <string>
+#include <string_view>
+
+class QString;
+class QChar;
+
+using AnsiString = std::string;
+
+namespace platform {
+
+// Windows-1250 bytes to a QString for display.
+QString ToQt(std::string_view text);
+
+// A QString typed or pasted by the user to Windows-1250 bytes. Returns false
+// (and leaves `out` untouched) when a character has no Windows-1250 byte.
+bool FromQt(const QString& text, AnsiString& out);
+
+// True when every character of `text` has a Windows-1250 byte.
+bool CanHold(const QString& text);
+
+// Platform text (OS error strings, file names in messages) to Windows-1250;
+// characters without a byte become '?'. Only for messages, never for data.
+AnsiString FromQtLossy(const QString& text);
+
+// Windows-1250 bytes of one character, for tests and literals written in UTF-8.
+AnsiString Cp1250(std::string_view utf8);
+
+AnsiString IntToStr(long long value);
+
+} // namespace platform

@@ -1,0 +1,96 @@
+#include "platform/application.h"
+
+#include "platform/form.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QStyleFactory>
+#include <QWidget>
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr, "Application") {
+    qt_ = std::make_unique<QApplication>(argc, argv);
+    // One look on every desktop, close to the classic one the form was drawn for.
+    if (QStyle* s = QStyleFactory::create("Fusion")) QApplication::setStyle(s);
+    platform::RegisterFontSubstitutes();
+    Application = this;
+}
+
+TApplication::~TApplication() {
+    DestroyMainForm();
+    if (Application == this) Application = nullptr;
+}
+
+void TApplication::Initialize() {}
+
+void TApplication::SetTitle(const AnsiString& title) {
+    title_ = title;
+    applyTitle();
+}
+
+void TApplication::applyTitle() {
+    if (mainForm_) mainForm_->Widget()->setWindowIconText(platform::ToQt(title_));
+}
+
+void TApplication::setMainForm(TForm* form) {
+    mainForm_ = form;
+    applyTitle();
+}
+
+void TApplication::Run() {
+    if (!mainForm_) return;
+    mainForm_->Show();
+    QApplication::exec();
+}
+
+void TApplication::DestroyMainForm() {
+    if (!mainForm_) return;
+    TForm* f = mainForm_;
+    mainForm_ = nullptr;
+    if (f->OnDestroy) f->OnDestroy(f);
+    delete f;
+}
+
+void TApplication::ShowException(const std::exception& e) {
+    AnsiString msg = e.what();
+    if (!msg.empty() && msg.back() != '.') msg += '.';
+    if (MessageSink) {
+        MessageSink(msg);
+        return;
+    }
+    QWidget* parent = mainForm_ ? mainForm_->Widget() : nullptr;
+    QMessageBox::critical(parent, platform::ToQt(title_), platform::ToQt(msg));
+}
+
+void TApplication::Minimize() {
+    if (mainForm_) mainForm_->Widget()->showMinimized();
+}
+
+void TApplication::Restore() {
+    if (mainForm_) {
+        QWidget* w = mainForm_->Widget();
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    }
+}
+
+void TApplication::BringToFront() {
+    if (mainForm_) {
+        mainForm_->Widget()->raise();
+        mainForm_->Widget()->activateWindow();
+    }
+}
+
+void TApplication::ProcessMessages() { QApplication::processEvents(); }
+
+namespace platform {
+
+void Dispatch(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        if (Application) Application->ShowException(e);
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,63 @@
+#pragma once
+// The application object: title, main form, message loop, and the display of
+// an exception that leaves an event handler.
+#include "platform/controls.h"
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+class QApplication;
+
+class TApplication : public TComponent {
+public:
+    TApplication(int& argc, char** argv);
+    ~TApplication() override;
+
+    void Initialize();
+
+    const AnsiString& Title() const { return title_; }
+    // The title is the main window's icon text (the task-bar text); the
+    // window's caption is the form's own.
+    void SetTitle(const AnsiString& title);
+
+    template <class F> void CreateForm(F*& ref) {
+        F* form = new F(this);
+        ref = form;
+        if (!mainForm_) setMainForm(form);
+    }
+    TForm* MainForm() const { return mainForm_; }
+
+    // Shows the main form and runs the message loop until it closes.
+    void Run();
+    // A message box with the exception's message (or the message sink).
+    void ShowException(const std::exception& e);
+
+    void Minimize();
+    void Restore();
+    void BringToFront();
+    void ProcessMessages();
+    TNotifyEvent OnMinimize;
+
+    // Where exception messages go instead of a message box; tests set it.
+    std::function<void(const AnsiString&)> MessageSink;
+
+    // Destroys the main form the way closing the program does.
+    void DestroyMainForm();
+
+private:
+    friend class TForm;
+    void setMainForm(TForm* form);
+    void applyTitle();
+    std::unique_ptr<QApplication> qt_;
+    TForm* mainForm_ = nullptr;
+    AnsiString title_;
+};
+
+extern TApplication* Application;
+
+namespace platform {
+// Runs a handler for input from the user or the system; an exception that
+// leaves it is shown by the application and the program goes on.
+void Dispatch(const std::function<void()>& handler);
+} // namespace platform

@@ -1,0 +1,89 @@
+#include "platform/components.h"
+
+#include "platform/application.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+bool manualTimers = false;
+}
+
+TTimer::TTimer(TComponent* owner, const char* name) : TComponent(owner, name), timer_(new QTimer) {
+    QObject::connect(timer_, &QTimer::timeout, timer_, [this] {
+        if (OnTimer) platform::Dispatch([this] { OnTimer(this); });
+    });
+    update();
+}
+
+TTimer::~TTimer() { delete timer_; }
+
+void TTimer::SetInterval(int ms) {
+    interval_ = ms;
+    update();
+}
+
+void TTimer::SetEnabled(bool enabled) {
+    enabled_ = enabled;
+    update();
+}
+
+void TTimer::Tick() {
+    if (OnTimer) OnTimer(this);
+}
+
+void TTimer::SetManual(bool manual) { manualTimers = manual; }
+
+void TTimer::update() {
+    timer_->setInterval(std::max(interval_, 10));
+    if (enabled_ && interval_ > 0 && !manualTimers)
+        timer_->start();
+    else
+        timer_->stop();
+}
+
+TMenuItem::TMenuItem(TComponent* owner, const char* name, QMenu* menu)
+    : TComponent(owner, name), action_(menu->addAction(QString())) {
+    action_->setObjectName(QString::fromLatin1(name));
+    QObject::connect(action_, &QAction::triggered, action_, [this] {
+        if (OnClick) platform::Dispatch([this] { OnClick(this); });
+    });
+}
+
+void TMenuItem::SetCaption(const AnsiString& caption) {
+    caption_ = caption;
+    action_->setText(platform::ToQt(caption));
+}
+
+void TMenuItem::Click() {
+    if (OnClick) OnClick(this);
+}
+
+TPopupMenu::TPopupMenu(TComponent* owner, const char* name) : TComponent(owner, name), menu_(new QMenu) {
+    menu_->setObjectName(QString::fromLatin1(name));
+}
+
+TPopupMenu::~TPopupMenu() {
+    DestroyComponents();
+    delete menu_;
+}
+
+TMenuItem* TPopupMenu::Add(const char* name, const AnsiString& caption) {
+    auto* item = new TMenuItem(this, name, menu_);
+    item->SetCaption(caption);
+    items_.push_back(item);
+    return item;
+}
+
+void TPopupMenu::Popup(int x, int y) { menu_->popup(QPoint(x, y)); }
+
+TRichEdit::TRichEdit(TWinControl* parent, const char* name)
+    : TWinControl(parent, name, new QPlainTextEdit), lines_(std::make_unique<TStrings>()) {
+    auto* e = static_cast<QPlainTextEdit*>(widget_);
+    e->setLineWrapMode(QPlainTextEdit::NoWrap);
+    applyLook();
+}

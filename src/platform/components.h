@@ -1,0 +1,85 @@
+#pragma once
+// Components without a window of their own, and the rich-text control.
+#include "platform/controls.h"
+#include "platform/strings.h"
+
+class QTimer;
+class QMenu;
+class QAction;
+class QPlainTextEdit;
+
+// A periodic timer. It never ticks faster than every 10 ms, the floor of the
+// desktop timer the form was made for. Tests switch timers to manual, so
+// that only the test makes them tick.
+class TTimer : public TComponent {
+public:
+    TTimer(TComponent* owner, const char* name);
+    ~TTimer() override;
+
+    int Interval() const { return interval_; }
+    void SetInterval(int ms);
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    TNotifyEvent OnTimer;
+
+    // Runs OnTimer once, as a tick does.
+    void Tick();
+    static void SetManual(bool manual);
+
+private:
+    QTimer* timer_;
+    int interval_ = 1000;
+    bool enabled_ = true;
+    void update();
+};
+
+class TMenuItem : public TComponent {
+public:
+    TMenuItem(TComponent* owner, const char* name, QMenu* menu);
+    void SetCaption(const AnsiString& caption);
+    AnsiString Caption() const { return caption_; }
+    void Click();
+    TNotifyEvent OnClick;
+    QAction* Action() const { return action_; }
+
+private:
+    AnsiString caption_;
+    QAction* action_;
+};
+
+class TPopupMenu : public TComponent {
+public:
+    TPopupMenu(TComponent* owner, const char* name);
+    ~TPopupMenu() override;
+    TMenuItem* Add(const char* name, const AnsiString& caption);
+    int Count() const { return static_cast<int>(items_.size()); }
+    TMenuItem* Items(int i) const { return items_.at(static_cast<size_t>(i)); }
+    void Popup(int x, int y); // screen coordinates
+    TComponent* PopupComponent = nullptr;
+    QMenu* Menu() const { return menu_; }
+
+private:
+    QMenu* menu_;
+    std::vector<TMenuItem*> items_;
+};
+
+// The standard print and printer set-up dialogs: placed on the form; what
+// they do comes with printing.
+class TPrintDialog : public TComponent {
+public:
+    using TComponent::TComponent;
+};
+
+class TPrinterSetupDialog : public TComponent {
+public:
+    using TComponent::TComponent;
+};
+
+class TRichEdit : public TWinControl {
+public:
+    TRichEdit(TWinControl* parent, const char* name);
+    TStrings* Lines() const { return lines_.get(); }
+
+private:
+    std::unique_ptr<TStrings> lines_;
+};

@@ -1,0 +1,249 @@
+#pragma once
+// The form library's control classes, each over one Qt widget. They carry no
+// rules of the program; they behave the way the form's handlers expect:
+// OnChange and OnClick run for changes made by program as well as by the user
+// where the form library does so, key events reach OnKeyDown/OnKeyUp before
+// the widget's own handling, and an exception leaving a handler is shown by
+// the application.
+#include "platform/ansistring.h"
+#include "platform/graphics.h"
+#include "platform/keys.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <vector>
+
+class QWidget;
+class QObject;
+class QEvent;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QCheckBox;
+class QLabel;
+class QGroupBox;
+
+class TObject {
+public:
+    virtual ~TObject() = default;
+};
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+
+// Owns the components created with it as owner and deletes them with itself.
+class TComponent : public TObject {
+public:
+    TComponent(TComponent* owner, const char* name);
+    ~TComponent() override;
+    TComponent(const TComponent&) = delete;
+    TComponent& operator=(const TComponent&) = delete;
+
+    const AnsiString& Name() const { return name_; }
+    TComponent* Owner() const { return owner_; }
+
+protected:
+    // Deletes the owned components, newest first, so controls go before the
+    // panels they stand on.
+    void DestroyComponents();
+
+private:
+    AnsiString name_;
+    TComponent* owner_;
+    std::vector<TComponent*> owned_;
+};
+
+class TWinControl;
+class TForm;
+
+namespace platform {
+class EventBridge;
+}
+
+class TControl : public TComponent {
+public:
+    TControl(TWinControl* parent, const char* name, QWidget* widget);
+    ~TControl() override;
+
+    QWidget* Widget() const { return widget_; }
+    TWinControl* Parent() const { return parent_; }
+    TForm* Form() const; // the form the control stands on
+
+    void SetBounds(int left, int top, int width, int height);
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    void SetHeight(int height);
+    void SetWidth(int width);
+
+    // The control's own Visible property, whatever its parents' state.
+    bool Visible() const;
+    void SetVisible(bool visible);
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+    // Visible together with every parent up to the form (the form itself
+    // need not be shown).
+    bool Showing() const;
+
+    bool Enabled() const;
+    void SetEnabled(bool enabled);
+
+    const AnsiString& Hint() const { return hint_; }
+    void SetHint(const AnsiString& hint);
+
+    const TFont& Font() const { return font_; }
+    void SetFont(const TFont& font);
+    void SetFontColor(TColor color);
+    TColor Color() const { return color_; }
+    void SetColor(TColor color);
+    void SetHandPointCursor();
+
+    virtual AnsiString Caption() const { return caption_; }
+    virtual void SetCaption(const AnsiString& caption);
+
+    void Repaint();
+
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+    TMouseMoveEvent OnMouseMove;
+
+protected:
+    // Fonts and colours to the widget.
+    virtual void applyLook();
+    // Runs an event handler the way the application does for user input.
+    void fire(const TNotifyEvent& handler);
+    // A click on the control (mouse release inside it) runs OnClick.
+    void clickOnRelease() { clickOnRelease_ = true; }
+    void watch(QObject* target); // route that object's input events here
+
+    QWidget* widget_;
+    QPointer<QObject> alive_; // cleared if Qt deletes the widget first
+    TWinControl* parent_;
+    TFont font_;
+    TColor color_ = clBtnFace;
+    bool fillBackground_ = false;
+    AnsiString hint_;
+    AnsiString caption_;
+
+private:
+    friend class platform::EventBridge;
+    platform::EventBridge* bridge_ = nullptr;
+    bool clickOnRelease_ = false;
+    virtual bool keyDown(WORD& key, TShiftState shift);
+    virtual void keyUp(WORD& key, TShiftState shift);
+};
+
+class TWinControl : public TControl {
+public:
+    using TControl::TControl;
+
+    // Moves the keyboard focus here; does nothing for a control that is
+    // disabled or not showing.
+    void SetFocus();
+    bool Focused() const;
+    bool CanFocus() const;
+
+    TKeyEvent OnKeyDown;
+    TKeyEvent OnKeyUp;
+
+private:
+    bool keyDown(WORD& key, TShiftState shift) override;
+    void keyUp(WORD& key, TShiftState shift) override;
+};
+
+class TEdit : public TWinControl {
+public:
+    TEdit(TWinControl* parent, const char* name);
+
+    AnsiString Text() const { return text_; }
+    // Runs OnChange when the text differs from what it was.
+    void SetText(const AnsiString& text);
+    int MaxLength() const { return maxLength_; }
+    void SetMaxLength(int length); // 0: no limit
+    void SelectAll();
+
+    TNotifyEvent OnChange;
+
+    QLineEdit* LineEdit() const;
+
+private:
+    AnsiString text_;
+    int maxLength_ = 0;
+    void userEdited();
+};
+
+class TButton : public TWinControl {
+public:
+    TButton(TWinControl* parent, const char* name);
+    void SetCaption(const AnsiString& caption) override;
+
+    // Enter presses the form's default button, Escape its cancel button.
+    bool Default() const { return default_; }
+    void SetDefault(bool value);
+    bool Cancel() const { return cancel_; }
+    void SetCancel(bool value) { cancel_ = value; }
+
+    // Clicks by program: runs OnClick.
+    void Click();
+    // The letter after '&' in the caption (upper case), or 0.
+    char Accelerator() const;
+
+private:
+    bool default_ = false;
+    bool cancel_ = false;
+};
+
+class TSpeedButton : public TControl {
+public:
+    TSpeedButton(TWinControl* parent, const char* name);
+    void SetGlyph(const char* resource);
+    void Click();
+};
+
+class TCheckBox : public TWinControl {
+public:
+    TCheckBox(TWinControl* parent, const char* name);
+    void SetCaption(const AnsiString& caption) override;
+    bool Checked() const;
+    // Runs OnClick when the state changes, as a click by the user does.
+    void SetChecked(bool checked);
+};
+
+enum class TBevel { None, Raised, Lowered };
+
+class TPanel : public TWinControl {
+public:
+    TPanel(TWinControl* parent, const char* name);
+    void SetCaption(const AnsiString& caption) override;
+    void SetBevelOuter(TBevel bevel);
+
+private:
+    void applyLook() override;
+    TBevel bevel_ = TBevel::Raised;
+};
+
+class TStaticText : public TWinControl {
+public:
+    TStaticText(TWinControl* parent, const char* name);
+    void SetCaption(const AnsiString& caption) override;
+};
+
+class TGroupBox : public TWinControl {
+public:
+    TGroupBox(TWinControl* parent, const char* name);
+    void SetCaption(const AnsiString& caption) override;
+};
+
+class TImage : public TControl {
+public:
+    TImage(TWinControl* parent, const char* name);
+    void SetPicture(const char* resource);
+    void SetStretch(bool stretch);
+    const char* PictureResource() const { return picture_; }
+
+private:
+    const char* picture_ = nullptr;
+};

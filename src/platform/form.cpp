@@ -1,0 +1,185 @@
+#include "platform/form.h"
+
+#include "platform/application.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QPixmap>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+class FormWidget : public QWidget {
+public:
+    explicit FormWidget() : QWidget(nullptr, Qt::Window) {}
+    TForm* form = nullptr;
+
+protected:
+    void hideEvent(QHideEvent* e) override {
+        QWidget::hideEvent(e);
+        if (form && !e->spontaneous()) form->hidden();
+    }
+    void changeEvent(QEvent* e) override {
+        QWidget::changeEvent(e);
+        if (form && e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
+            form->minimized();
+    }
+};
+
+// Sees every key press of the application before the focused widget does,
+// and gives Enter and Escape to the form of that widget.
+class DialogKeyFilter : public QObject {
+public:
+    explicit DialogKeyFilter(TForm* form) : form_(form) {}
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || w->window() != form_->Widget()) return false;
+        // Deliveries to the parents of the focused widget are the same event
+        // propagating; only the first one counts.
+        if (w != QApplication::focusWidget() && QApplication::focusWidget() &&
+            QApplication::focusWidget()->window() == form_->Widget())
+            return false;
+        return form_->dialogKey(static_cast<QKeyEvent*>(e));
+    }
+
+private:
+    TForm* form_;
+};
+
+Qt::KeyboardModifiers plainModifiers(const QKeyEvent* e) {
+    return e->modifiers() & ~Qt::KeypadModifier;
+}
+
+} // namespace
+
+TForm::TForm(TComponent* owner, const char* name) : TWinControl(nullptr, name, new FormWidget) {
+    // The form is owned by the application (or by whoever creates it).
+    (void)owner;
+    static_cast<FormWidget*>(widget_)->form = this;
+    widget_->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                            Qt::WindowCloseButtonHint);
+    widget_->setAttribute(Qt::WA_DeleteOnClose, false);
+    keyFilter_ = new DialogKeyFilter(this);
+    keyFilter_->setParent(widget_);
+    qApp->installEventFilter(keyFilter_);
+    font_ = TFont{};
+    applyLook();
+}
+
+TForm::~TForm() {
+    if (keyFilter_) qApp->removeEventFilter(keyFilter_);
+    DestroyComponents();
+}
+
+void TForm::SetCaption(const AnsiString& caption) {
+    caption_ = caption;
+    widget_->setWindowTitle(platform::ToQt(caption));
+}
+
+void TForm::SetClientSize(int width, int height) { widget_->setFixedSize(width, height); }
+int TForm::ClientWidth() const { return widget_->width(); }
+int TForm::ClientHeight() const { return widget_->height(); }
+void TForm::SetPosition(int left, int top) { widget_->move(left, top); }
+
+void TForm::SetIcon(std::initializer_list<const char*> resources) {
+    QIcon icon;
+    for (const char* r : resources) icon.addPixmap(QPixmap(QString::fromLatin1(r)));
+    widget_->setWindowIcon(icon);
+}
+
+void TForm::SetFormStyle(TFormStyle style) {
+    style_ = style;
+    const bool shown = widget_->isVisible();
+    widget_->setWindowFlag(Qt::WindowStaysOnTopHint, style == fsStayOnTop);
+    // Changing the flags of a shown window hides it; show it again.
+    if (shown) widget_->show();
+}
+
+void TForm::Show() { widget_->show(); }
+void TForm::Hide() { widget_->hide(); }
+
+void TForm::Close() {
+    widget_->close();
+    if (Application && Application->MainForm() == this) QApplication::quit();
+}
+
+bool TForm::IsMinimized() const { return widget_->windowState() & Qt::WindowMinimized; }
+
+TWinControl* TForm::ActiveControl() const {
+    return dynamic_cast<TWinControl*>(controlOf(widget_->focusWidget()));
+}
+
+void TForm::SetTabOrder(std::initializer_list<TWinControl*> order) {
+    const TWinControl* prev = nullptr;
+    for (TWinControl* c : order) {
+        if (prev) QWidget::setTabOrder(prev->Widget(), c->Widget());
+        prev = c;
+    }
+}
+
+void TForm::registerControl(TControl* control) {
+    if (control != this) controls_.push_back(control);
+}
+
+void TForm::unregisterControl(TControl* control) {
+    controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
+}
+
+TControl* TForm::controlOf(const QWidget* w) const {
+    for (; w; w = w->parentWidget()) {
+        for (TControl* c : controls_)
+            if (c->Widget() == w) return c;
+        if (w == widget_) return nullptr;
+    }
+    return nullptr;
+}
+
+bool TForm::dialogKey(QKeyEvent* e) {
+    if (plainModifiers(e) != Qt::NoModifier) return false;
+    const int k = e->key();
+    const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
+    if (!enter && k != Qt::Key_Escape) return false;
+    if (enter) {
+        // A focused button is the one Enter presses.
+        if (auto* b = dynamic_cast<TButton*>(ActiveControl())) {
+            platform::Dispatch([b] { b->Click(); });
+            return true;
+        }
+    }
+    for (TControl* c : controls_) {
+        auto* b = dynamic_cast<TButton*>(c);
+        if (!b || !(enter ? b->Default() : b->Cancel()) || !b->CanFocus()) continue;
+        platform::Dispatch([b] { b->Click(); });
+        return true;
+    }
+    return false;
+}
+
+bool TForm::accelerator(QKeyEvent* e) {
+    if (plainModifiers(e) != Qt::AltModifier) return false;
+    const int k = e->key();
+    if (k < Qt::Key_A || k > Qt::Key_Z) return false;
+    const char letter = static_cast<char>('A' + (k - Qt::Key_A));
+    for (TControl* c : controls_) {
+        auto* b = dynamic_cast<TButton*>(c);
+        if (!b || b->Accelerator() != letter || !b->CanFocus()) continue;
+        platform::Dispatch([b] { b->Click(); });
+        return true;
+    }
+    return false;
+}
+
+void TForm::hidden() {
+    if (OnHide) platform::Dispatch([this] { OnHide(this); });
+}
+
+void TForm::minimized() {
+    if (Application && Application->MainForm() == this && Application->OnMinimize)
+        platform::Dispatch([] { Application->OnMinimize(Application); });
+}

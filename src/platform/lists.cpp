@@ -1,0 +1,257 @@
+#include "platform/lists.h"
+
+#include "platform/application.h"
+
+#include <QAbstractListModel>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace platform {
+
+class LinesModel : public QAbstractListModel, public TStringsObserver {
+public:
+    LinesModel(TListBox* owner, bool checkable) : owner_(owner), checkable_(checkable) {}
+
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : owner_->items_->Count();
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= owner_->items_->Count()) return {};
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole: return ToQt((*owner_->items_)[index.row()]);
+        case Qt::CheckStateRole:
+            if (!checkable_) return {};
+            return owner_->items_->Checked(index.row()) ? Qt::Checked : Qt::Unchecked;
+        default: return {};
+        }
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        Qt::ItemFlags f = QAbstractListModel::flags(index);
+        if (checkable_) f |= Qt::ItemIsUserCheckable;
+        return f;
+    }
+
+    // Only the user toggles through the model; the program sets the strings.
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (!checkable_ || role != Qt::CheckStateRole || !index.isValid()) return false;
+        const bool checked = value.toInt() == Qt::Checked;
+        owner_->items_->SetChecked(index.row(), checked);
+        const int row = index.row();
+        Dispatch([&] { owner_->userToggled(row); });
+        return true;
+    }
+
+    void StringsReset() override {
+        beginResetModel();
+        endResetModel();
+    }
+    void StringsInserted(int index, int count) override {
+        beginInsertRows({}, index, index + count - 1);
+        endInsertRows();
+    }
+    void StringsRemoved(int index, int count) override {
+        beginRemoveRows({}, index, index + count - 1);
+        endRemoveRows();
+    }
+    void StringsChanged(int index) override {
+        const QModelIndex i = createIndex(index, 0);
+        emit dataChanged(i, i);
+    }
+
+private:
+    TListBox* owner_;
+    bool checkable_;
+};
+
+namespace {
+
+class FixedHeightDelegate : public QStyledItemDelegate {
+public:
+    FixedHeightDelegate(QObject* parent, const int* height) : QStyledItemDelegate(parent), height_(height) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        s.setHeight(*height_);
+        return s;
+    }
+    // Check boxes stay white with a dark frame on any list colour.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem o(option);
+        if (index.data(Qt::CheckStateRole).isValid()) {
+            o.palette.setColor(QPalette::Base, Qt::white);
+            o.palette.setColor(QPalette::Window, Qt::white);
+        }
+        QStyledItemDelegate::paint(painter, o, index);
+    }
+
+private:
+    const int* height_;
+};
+
+} // namespace
+
+// The view tells its list box about selection changes made by mouse or
+// keyboard; changes made by program (inside a ProgramChange) say nothing.
+class ListView : public QListView {
+public:
+    explicit ListView(TListBox* owner) : owner_(owner) {}
+
+    struct ProgramChange {
+        explicit ProgramChange(ListView* v) : v_(v) { ++v_->programDepth_; }
+        ~ProgramChange() { --v_->programDepth_; }
+        ListView* v_;
+    };
+
+    void selectionChangedByModel() {
+        if (programDepth_ == 0 && inputDepth_ > 0) changed_ = true;
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        clickedItem_ = indexAt(e->position().toPoint()).isValid();
+        clickFired_ = false;
+        input([&] { QListView::mousePressEvent(e); });
+        if (takeChange()) {
+            clickFired_ = true;
+            raiseClick();
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        input([&] { QListView::mouseReleaseEvent(e); });
+        const bool changed = takeChange();
+        // A click on a line is a click even when the selection stays.
+        if (changed || (clickedItem_ && !clickFired_ && e->button() == Qt::LeftButton)) raiseClick();
+        clickedItem_ = false;
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        input([&] { QListView::mouseMoveEvent(e); });
+        if (takeChange()) raiseClick();
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        input([&] { QListView::keyPressEvent(e); });
+        if (takeChange()) raiseClick();
+    }
+
+private:
+    TListBox* owner_;
+    int programDepth_ = 0;
+    int inputDepth_ = 0;
+    bool changed_ = false;
+    bool clickedItem_ = false;
+    bool clickFired_ = false;
+
+    template <class F> void input(F&& f) {
+        ++inputDepth_;
+        f();
+        --inputDepth_;
+    }
+    bool takeChange() {
+        const bool c = changed_;
+        changed_ = false;
+        return c;
+    }
+    void raiseClick() {
+        if (owner_->OnClick) Dispatch([&] { owner_->OnClick(owner_); });
+    }
+};
+
+} // namespace platform
+
+TListBox::TListBox(TWinControl* parent, const char* name) : TListBox(parent, name, false) {}
+
+TListBox::TListBox(TWinControl* parent, const char* name, bool checkable)
+    : TWinControl(parent, name, new platform::ListView(this)), items_(std::make_unique<TStrings>()) {
+    auto* v = View();
+    model_ = new platform::LinesModel(this, checkable);
+    model_->setParent(v);
+    items_->SetObserver(model_);
+    v->setModel(model_);
+    v->setUniformItemSizes(true);
+    v->setItemDelegate(new platform::FixedHeightDelegate(v, &itemHeight_));
+    v->setSelectionMode(QAbstractItemView::SingleSelection);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->setFocusPolicy(Qt::StrongFocus);
+    v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    v->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    v->viewport()->setMouseTracking(true);
+    watch(v->viewport());
+    QObject::connect(v->selectionModel(), &QItemSelectionModel::selectionChanged, v,
+                     [v] { v->selectionChangedByModel(); });
+    QObject::connect(v->selectionModel(), &QItemSelectionModel::currentChanged, v,
+                     [v] { v->selectionChangedByModel(); });
+    color_ = clWindow;
+    applyLook();
+}
+
+TListBox::~TListBox() { items_->SetObserver(nullptr); }
+
+platform::ListView* TListBox::View() const { return static_cast<platform::ListView*>(widget_); }
+
+void TListBox::SetItemHeight(int height) {
+    itemHeight_ = height;
+    View()->doItemsLayout();
+}
+
+void TListBox::SetMultiSelect(bool multi) {
+    multiSelect_ = multi;
+    platform::ListView::ProgramChange pc(View());
+    View()->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection
+                                   : QAbstractItemView::SingleSelection);
+}
+
+int TListBox::ItemIndex() const {
+    const QModelIndex i = View()->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void TListBox::SetItemIndex(int index) {
+    platform::ListView::ProgramChange pc(View());
+    auto* sm = View()->selectionModel();
+    if (index < 0 || index >= items_->Count()) {
+        sm->clear();
+        return;
+    }
+    sm->setCurrentIndex(model_->index(index), QItemSelectionModel::ClearAndSelect);
+}
+
+bool TListBox::Selected(int index) const {
+    if (index < 0 || index >= items_->Count()) return false;
+    return View()->selectionModel()->isSelected(model_->index(index));
+}
+
+void TListBox::SetSelected(int index, bool selected) {
+    if (index < 0 || index >= items_->Count()) return;
+    platform::ListView::ProgramChange pc(View());
+    auto* sm = View()->selectionModel();
+    const QModelIndex i = model_->index(index);
+    if (!multiSelect_) {
+        if (selected)
+            sm->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
+        else
+            sm->select(i, QItemSelectionModel::Deselect);
+        return;
+    }
+    sm->select(i, selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+    // The caret follows, so the arrow keys go on from the line selected.
+    if (selected) sm->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
+}
+
+int TListBox::SelCount() const {
+    return static_cast<int>(View()->selectionModel()->selectedIndexes().size());
+}
+
+void TListBox::ClearSelection() {
+    platform::ListView::ProgramChange pc(View());
+    View()->selectionModel()->clearSelection();
+}
+
+TCheckListBox::TCheckListBox(TWinControl* parent, const char* name) : TListBox(parent, name, true) {}
+
+void TCheckListBox::userToggled(int) {
+    if (OnClickCheck) OnClickCheck(this);
+}

@@ -1,0 +1,68 @@
+#pragma once
+// List boxes: Qt item views over a TStrings. The view reads the lines it
+// shows from the strings; nothing is copied into widget items, so a hidden
+// scratch list costs no widget work and a list of 100,000 lines shows at once.
+// OnClick runs only for selection changes made by the user.
+#include "platform/controls.h"
+#include "platform/strings.h"
+
+#include <memory>
+
+namespace platform {
+class LinesModel;
+class ListView;
+} // namespace platform
+
+class TListBox : public TWinControl {
+public:
+    TListBox(TWinControl* parent, const char* name);
+    ~TListBox() override;
+
+    TStrings* Items() const { return items_.get(); }
+    void Clear() { items_->Clear(); }
+
+    bool Sorted() const { return items_->Sorted(); }
+    void SetSorted(bool sorted) { items_->SetSorted(sorted); }
+    void SetItemHeight(int height);
+    int ItemHeight() const { return itemHeight_; }
+
+    // Extended multi-selection: a plain click selects one line, Ctrl+click
+    // adds or removes one, Shift+click selects a range.
+    bool MultiSelect() const { return multiSelect_; }
+    void SetMultiSelect(bool multi);
+
+    int ItemIndex() const;          // the line with the caret, or -1
+    void SetItemIndex(int index);   // selects that line alone (-1: none)
+    bool Selected(int index) const;
+    void SetSelected(int index, bool selected);
+    int SelCount() const;
+    void ClearSelection();
+
+    platform::ListView* View() const;
+
+protected:
+    TListBox(TWinControl* parent, const char* name, bool checkable);
+
+private:
+    friend class platform::ListView;
+    friend class platform::LinesModel;
+    std::unique_ptr<TStrings> items_;
+    platform::LinesModel* model_;
+    bool multiSelect_ = false;
+    int itemHeight_ = 13;
+    virtual void userToggled(int) {}
+};
+
+class TCheckListBox : public TListBox {
+public:
+    TCheckListBox(TWinControl* parent, const char* name);
+
+    bool Checked(int index) const { return Items()->Checked(index); }
+    void SetChecked(int index, bool checked) { Items()->SetChecked(index, checked); }
+
+    // A box toggled by the user, with the mouse or Space.
+    TNotifyEvent OnClickCheck;
+
+private:
+    void userToggled(int index) override;
+};

@@ -1,0 +1,33 @@
+// Typing and adding records: the key in Edit1, the text in Edit2, "&Pridaj".
+#include "app/form1.h"
+#include "records/record_line.h"
+
+void TForm1::Button1Click(TObject*) {
+    if (SelectedGroupCount != 1) ReturnToCurrentGroupAlone();
+    if (Edit2->Text().empty()) {
+        // No text: nothing is added, Enter moves on to the text field.
+        Edit2->SetFocus();
+    } else {
+        const AnsiString key = Edit1->Text();
+        CheckListBox1->Items()->Add(records::BuildRecordLine(key, Edit2->Text()));
+        Edit2->SetText("");
+        Edit1->SetText(key); // the key stays ready for the next record
+        Edit1->SetFocus();
+    }
+    Panel5->SetCaption(platform::IntToStr(CheckListBox1->Items()->Count()));
+    CheckListBox1->Items()->SaveToFile(CurrentGroupFile);
+    SpeedButton5->SetEnabled(true);
+    SpeedButton7->SetEnabled(true);
+}
+
+// Both fields share this handler.
+void TForm1::Edit1Change(TObject*) {
+    Button1->SetDefault(true);
+    if (SelectedGroupCount != 1) ReturnToCurrentGroupAlone();
+    // A full key carries the cursor on to the text.
+    if (static_cast<int>(Edit1->Text().size()) == Edit1->MaxLength()) Edit2->SetFocus();
+}
+
+void TForm1::Edit2KeyDown(TObject*, WORD& Key, TShiftState) {
+    if (Key == VK_BACK && Edit2->Text().empty()) Edit1->SetFocus();
+}

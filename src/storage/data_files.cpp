@@ -1,0 +1,44 @@
+#include "storage/data_files.h"
+
+#include <limits>
+
+namespace storage {
+
+AnsiString DataDirOf(const AnsiString& workingDir) { return workingDir + "//DATA//"; }
+
+AnsiString GroupFilePath(const AnsiString& dataDir, int group) {
+    return dataDir + "velpar" + std::to_string(static_cast<long long>(group) + 1) + ".txt";
+}
+
+WindowOptions ParseWindowOptions(std::string_view line) {
+    if (line == "1 1") return {true, true};
+    if (line == "0 0") return {false, false};
+    if (line == "0 1") return {false, true};
+    return {true, false};
+}
+
+AnsiString WindowOptionsText(bool stayOnTop, bool minimiseToTray) {
+    return AnsiString(stayOnTop ? "1" : "0") + " " + (minimiseToTray ? "1" : "0");
+}
+
+long long ParseGroupNumber(std::string_view line) {
+    size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || (line[i] >= '\t' && line[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
+    constexpr long long maxValue = std::numeric_limits<long long>::max();
+    long long value = 0;
+    for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+        const int digit = line[i] - '0';
+        value = value > (maxValue - digit) / 10 ? maxValue : value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
+int CurrentGroupFor(long long number, int groupCount) {
+    if (groupCount < 1 || number < 1) return 0;
+    if (number > groupCount) return groupCount - 1;
+    return static_cast<int>(number - 1);
+}
+
+} // namespace storage

@@ -1,0 +1,126 @@
+// The start-up sequence: run once by the form's constructor, before the
+// window is first shown. It prepares the data directory, loads the group list
+// and the current group, and applies the window options.
+#include "app/form1.h"
+#include "storage/data_files.h"
+
+namespace {
+
+// The first line of a small file read through a list, or "" when it has none.
+AnsiString firstLine(TStrings* scratch, const AnsiString& path) {
+    scratch->LoadFromFile(path);
+    return scratch->Count() > 0 ? (*scratch)[0] : AnsiString();
+}
+
+} // namespace
+
+void TForm1::LoadLinesIfPresent(TStrings* list, const AnsiString& path) {
+    if (!platform::FileExists(path)) {
+        list->Clear();
+        return;
+    }
+    list->LoadFromFile(path);
+}
+
+void TForm1::StartUp() {
+    TStrings* groups = ListBox2->Items();
+
+    // 1.
+    Panel3->SetCaption("0");
+
+    // 2. One remembered directory per drive; the current drive's is the
+    //    working directory.
+    const AnsiString workingDir = platform::GetCurrentDir();
+    {
+        TStrings* dirs = ListBox4->Items();
+        for (int i = 0; i < DriveComboBox1->ItemCount(); ++i) dirs->Add(DriveComboBox1->Item(i));
+        const AnsiString current = DriveComboBox1->Text();
+        for (int i = 0; i < dirs->Count() && i < 100; ++i) {
+            if ((*dirs)[i] != current) continue;
+            dirs->Delete(i);
+            dirs->Insert(i, workingDir);
+            break;
+        }
+    }
+
+    // 3.
+    DataDir = storage::DataDirOf(workingDir);
+    SettingsFile = DataDir + "NASTAV.ANO";
+    GroupIndexFile = DataDir + "NASTAV1.ANO";
+    AliasFile = DataDir + "ALIAS";
+    LegacyFile = DataDir + "velpar.txt";
+    FirstGroupFile = DataDir + "velpar1.txt";
+
+    // 4.
+    CurrentGroup = 0;
+
+    // 5. The older single-file layout becomes group 1, unless group 1 is
+    //    already there (then velpar.txt stays and ALIAS is left alone, so
+    //    repeated starts do not grow it).
+    if (WorkFile.CanOpenForReading(LegacyFile) && !WorkFile.CanOpenForReading(FirstGroupFile)) {
+        platform::RenameFile(LegacyFile, FirstGroupFile);
+        if (!WorkFile.CanOpenForReading(AliasFile)) WorkFile.CreateEmpty(AliasFile);
+        groups->LoadFromFile(AliasFile);
+        groups->Add("Velpar1");
+        groups->SaveToFile(AliasFile);
+    }
+
+    // 6. First run: no group 1 and no group names. A group list whose first
+    //    group's file is missing is not a first run: that group opens empty.
+    LoadLinesIfPresent(groups, AliasFile);
+    if (!WorkFile.CanOpenForReading(FirstGroupFile) && groups->Count() == 0) {
+        platform::CreateDirectory(DataDir);
+        WorkFile.CreateEmpty(FirstGroupFile);
+        groups->Add("Velpar1");
+        groups->SaveToFile(AliasFile);
+        FirstRunRename = true;
+    } else if (groups->Count() == 0) {
+        // Records without group names: they are the single group "Velpar1".
+        groups->Add("Velpar1");
+        groups->SaveToFile(AliasFile);
+    }
+
+    // 7. The current group: a number below 1 or without digits opens the
+    //    first group, one above the group count the last.
+    if (!WorkFile.CanOpenForReading(GroupIndexFile)) {
+        WorkFile.WriteText(GroupIndexFile, "1");
+    } else {
+        const long long number = storage::ParseGroupNumber(firstLine(ListBox6->Items(), GroupIndexFile));
+        CurrentGroup = storage::CurrentGroupFor(number, groups->Count());
+    }
+
+    // 8.
+    CurrentGroupFile = GroupFileName(CurrentGroup);
+
+    // 9.
+    ListBox6->Clear();
+    ListBox1->Clear();
+    groups->Clear();
+    LoadLinesIfPresent(CheckListBox1->Items(), CurrentGroupFile);
+    groups->LoadFromFile(AliasFile);
+
+    // 10.
+    Panel5->SetCaption(platform::IntToStr(CheckListBox1->Items()->Count()));
+    Panel6->SetCaption(platform::IntToStr(MarkedCount));
+    Panel11->SetCaption(platform::IntToStr(groups->Count()));
+
+    // 11. Window options. A box set to a new state runs its click handler,
+    //     which applies the style and rewrites NASTAV.ANO.
+    if (!WorkFile.CanOpenForReading(SettingsFile)) {
+        WorkFile.WriteText(SettingsFile, "1 1");
+        SetFormStyle(fsStayOnTop);
+    } else {
+        const storage::WindowOptions o = storage::ParseWindowOptions(firstLine(ListBox6->Items(), SettingsFile));
+        SetFormStyle(o.stayOnTop ? fsStayOnTop : fsNormal);
+        CheckBox1->SetChecked(o.stayOnTop);
+        CheckBox2->SetChecked(o.minimiseToTray);
+    }
+
+    // 12.
+    ListBox2->SetSelected(CurrentGroup, true);
+    SelectedGroupCount = 1;
+    Panel19->SetCaption("1");
+
+    // 13.
+    UpdateTitle();
+}
