@@ -193,8 +193,11 @@ void TControl::keyUp(WORD&, TShiftState) {}
 // -------------------------------------------------------------- win control
 
 bool TWinControl::keyDown(WORD& key, TShiftState shift) {
+    // Only a handler that sets the key to 0 swallows it; keys without a
+    // virtual-key code (letters of the Slovak layout) arrive as 0 and go on.
+    const WORD before = key;
     if (OnKeyDown) OnKeyDown(this, key, shift);
-    return key != 0;
+    return before == 0 || key != 0;
 }
 
 void TWinControl::keyUp(WORD& key, TShiftState shift) {

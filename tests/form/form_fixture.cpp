@@ -1,0 +1,115 @@
+#include "form/form_fixture.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QListView>
+#include <QKeyEvent>
+#include <QTest>
+
+#include <sys/stat.h>
+
+void FormTest::SetUp() {
+    oldDir_ = QDir::currentPath();
+    dir_ = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(dir_->isValid());
+    ASSERT_TRUE(QDir::setCurrent(dir_->path()));
+    Application->MessageSink = [this](const AnsiString& m) { Messages.push_back(m); };
+}
+
+void FormTest::TearDown() {
+    Stop();
+    Application->MessageSink = nullptr;
+    QDir::setCurrent(oldDir_);
+    dir_.reset();
+}
+
+void FormTest::WriteData(const std::string& name, const std::string& bytes) {
+    QDir(dir_->path()).mkpath("DATA");
+    QFile file(dir_->path() + "/DATA/" + QString::fromStdString(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
+}
+
+std::string FormTest::ReadData(const std::string& name) const {
+    QFile file(dir_->path() + "/DATA/" + QString::fromStdString(name));
+    if (!file.open(QIODevice::ReadOnly)) return "<missing>";
+    return file.readAll().toStdString();
+}
+
+bool FormTest::DataExists(const std::string& name) const {
+    return QFileInfo::exists(dir_->path() + "/DATA/" + QString::fromStdString(name));
+}
+
+unsigned long long FormTest::DataInode(const std::string& name) const {
+    struct stat st {};
+    const std::string path = dir_->path().toStdString() + "/DATA/" + name;
+    if (stat(path.c_str(), &st) != 0) return 0;
+    return static_cast<unsigned long long>(st.st_ino);
+}
+
+void FormTest::WriteGroups(const std::vector<std::pair<std::string, std::vector<std::string>>>& groups) {
+    std::string alias;
+    for (size_t i = 0; i < groups.size(); ++i) {
+        alias += groups[i].first + "\r\n";
+        std::string body;
+        for (const auto& l : groups[i].second) body += l + "\r\n";
+        WriteData("velpar" + std::to_string(i + 1) + ".txt", body);
+    }
+    WriteData("ALIAS", alias);
+}
+
+TForm1* FormTest::Start() {
+    Stop();
+    form_ = new TForm1(Application);
+    form_->Show();
+    QApplication::processEvents();
+    return form_;
+}
+
+void FormTest::Stop() {
+    if (!form_) return;
+    delete form_;
+    form_ = nullptr;
+}
+
+void FormTest::ClickGroup(int index, Qt::KeyboardModifiers mods) {
+    auto* view = static_cast<QListView*>(form_->ListBox2->Widget());
+    const QRect r = view->visualRect(view->model()->index(index, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, mods, r.center());
+}
+
+void FormTest::TypeInto(TEdit* edit, const QString& text) {
+    edit->SetFocus();
+    Type(edit->Widget(), text);
+}
+
+void FormTest::Type(QWidget* w, const QString& text) {
+    // Each character as a key event carrying its text, as a keyboard layout
+    // with Slovak letters sends them.
+    for (QChar ch : text) {
+        const auto key = static_cast<Qt::Key>(ch.toUpper().unicode());
+        QWidget* edit = w;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(edit, &release);
+    }
+}
+
+void FormTest::KeyPress(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods) {
+    QKeyEvent e(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(w, &e);
+}
+
+void FormTest::KeyRelease(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods) {
+    QKeyEvent e(QEvent::KeyRelease, key, mods);
+    QApplication::sendEvent(w, &e);
+}
+
+void FormTest::KeyClick(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods) {
+    KeyPress(w, key, mods);
+    KeyRelease(w, key, mods);
+}
+
+bool FormTest::HasFocus(TWinControl* c) const { return c->Focused(); }

@@ -1,0 +1,155 @@
+// Starting the program: the data directory, the group list, the current
+// group and the window options.
+#include "form/form_fixture.h"
+
+TEST_F(FormTest, FirstStartInAnEmptyDirectory) {
+    Start();
+    EXPECT_EQ(ReadData("velpar1.txt"), "");
+    EXPECT_EQ(ReadData("ALIAS"), "Velpar1\r\n");
+    EXPECT_EQ(ReadData("NASTAV1.ANO"), "1");
+    EXPECT_EQ(ReadData("NASTAV.ANO"), "1 1");
+    EXPECT_EQ(f()->FormStyle(), fsStayOnTop);
+    EXPECT_TRUE(f()->CheckBox1->Checked());
+    EXPECT_TRUE(f()->CheckBox2->Checked());
+    EXPECT_EQ(Lines(f()->ListBox2), std::vector<AnsiString>{"Velpar1"});
+    EXPECT_TRUE(f()->ListBox2->Selected(0));
+    EXPECT_EQ(f()->Panel5->Caption(), "0");
+    EXPECT_EQ(f()->Panel6->Caption(), "0");
+    EXPECT_EQ(f()->Panel11->Caption(), "1");
+    EXPECT_EQ(f()->Panel19->Caption(), "1");
+    EXPECT_EQ(f()->Panel3->Caption(), "0");
+    EXPECT_TRUE(f()->FirstRunRename) << "the first tick opens the rename";
+    EXPECT_EQ(Application->Title(), "Velpar1 - Brevalo v. 1.4w");
+    EXPECT_EQ(f()->Caption(), "Brevalo v. 1.4w");
+    EXPECT_TRUE(HasFocus(f()->Edit1));
+    EXPECT_EQ(f()->ClientWidth(), 691);
+    EXPECT_EQ(f()->ClientHeight(), 256);
+    EXPECT_EQ(f()->Height(), 284);
+    EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(FormTest, StartLoadsGroupsAndTheCurrentGroupSortedAndUnchecked) {
+    WriteGroups({{cp("Práca"), {" zeta           - z", " alfa           - a"}}, {"Doma", {" x - y"}}});
+    WriteData("NASTAV1.ANO", "1\r\n");
+    WriteData("NASTAV.ANO", "1 1");
+    Start();
+    EXPECT_EQ(Lines(f()->CheckListBox1),
+              (std::vector<AnsiString>{" alfa           - a", " zeta           - z"}));
+    EXPECT_FALSE(f()->CheckListBox1->Checked(0));
+    EXPECT_EQ(f()->Panel5->Caption(), "2");
+    EXPECT_EQ(f()->Panel11->Caption(), "2");
+    EXPECT_EQ(Application->Title(), cp("Práca - Brevalo v. 1.4w"));
+    EXPECT_FALSE(f()->FirstRunRename);
+    // Start-up writes nothing it did not have to.
+    EXPECT_EQ(ReadData("velpar1.txt"), " zeta           - z\r\n alfa           - a\r\n");
+    EXPECT_EQ(ReadData("NASTAV1.ANO"), "1\r\n");
+}
+
+TEST_F(FormTest, OlderSingleFileBecomesGroupOne) {
+    const std::string legacy = "zz\r\n\x8a\x9e line\naa\r";
+    WriteData("velpar.txt", legacy);
+    Start();
+    EXPECT_FALSE(DataExists("velpar.txt"));
+    EXPECT_EQ(ReadData("velpar1.txt"), legacy) << "moved, not rewritten";
+    EXPECT_EQ(ReadData("ALIAS"), "Velpar1\r\n");
+    EXPECT_EQ(Lines(f()->CheckListBox1).size(), 3u);
+    EXPECT_FALSE(f()->FirstRunRename);
+}
+
+TEST_F(FormTest, OlderFileBesideGroupOneStaysAndAliasDoesNotGrow) {
+    WriteGroups({{"A", {"a"}}});
+    WriteData("velpar.txt", "old\r\n");
+    for (int start = 0; start < 3; ++start) Start();
+    EXPECT_EQ(ReadData("velpar.txt"), "old\r\n");
+    EXPECT_EQ(ReadData("velpar1.txt"), "a\r\n");
+    EXPECT_EQ(ReadData("ALIAS"), "A\r\n");
+}
+
+TEST_F(FormTest, StoredGroupNumberChoosesTheCurrentGroup) {
+    struct Case {
+        std::string stored;
+        int group;
+    } cases[] = {
+        {"7", 2},  {"2abc", 1}, {"2\r\n", 1}, {"3", 2}, {"", 0}, {"0", 0}, {"-3", 0}, {"abc", 0},
+        {"99999999999999999999", 2}, {std::string(500, ' ') + "2", 1},
+    };
+    WriteGroups({{"A", {"a"}}, {"B", {"b"}}, {"C", {"c"}}});
+    for (const auto& c : cases) {
+        WriteData("NASTAV1.ANO", c.stored);
+        Start();
+        EXPECT_EQ(f()->CurrentGroup, c.group) << '"' << c.stored << '"';
+        EXPECT_TRUE(f()->ListBox2->Selected(c.group)) << '"' << c.stored << '"';
+        EXPECT_EQ(Lines(f()->CheckListBox1), std::vector<AnsiString>{std::string(1, 'a' + c.group)});
+        EXPECT_EQ(ReadData("NASTAV1.ANO"), c.stored) << "not rewritten at start";
+    }
+    EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(FormTest, WindowOptionsAppliedAndRewritten) {
+    struct Case {
+        std::string stored;
+        bool onTop, box1, box2;
+        std::string after;
+    } cases[] = {
+        {"1 1", true, true, true, "1 1"},    {"1 0", true, true, false, "1 0"},
+        {"0 1", false, false, true, "0 1"},  {"0 0", false, false, false, "0 0"},
+        {"x", true, true, false, "1 0"},     {"", true, true, false, "1 0"},
+        {"0 0\r\nmore", false, false, false, "0 0"},
+    };
+    WriteGroups({{"A", {}}});
+    for (const auto& c : cases) {
+        WriteData("NASTAV.ANO", c.stored);
+        Start();
+        EXPECT_EQ(f()->FormStyle() == fsStayOnTop, c.onTop) << '"' << c.stored << '"';
+        EXPECT_EQ(f()->CheckBox1->Checked(), c.box1) << '"' << c.stored << '"';
+        EXPECT_EQ(f()->CheckBox2->Checked(), c.box2) << '"' << c.stored << '"';
+        EXPECT_EQ(ReadData("NASTAV.ANO"), c.after) << '"' << c.stored << '"';
+    }
+}
+
+TEST_F(FormTest, RecordsWithoutGroupNamesAreGroupVelpar1) {
+    WriteData("velpar1.txt", "line\r\n");
+    WriteData("ALIAS", "");
+    Start();
+    EXPECT_EQ(ReadData("ALIAS"), "Velpar1\r\n");
+    EXPECT_EQ(Lines(f()->ListBox2), std::vector<AnsiString>{"Velpar1"});
+    EXPECT_EQ(Lines(f()->CheckListBox1), std::vector<AnsiString>{"line"});
+    EXPECT_EQ(ReadData("velpar1.txt"), "line\r\n");
+    Stop();
+    WriteData("velpar1.txt", "line\r\n");
+    QFile::remove(QString::fromStdString(WorkDir() + "/DATA/ALIAS")); // ALIAS missing altogether
+    Start();
+    EXPECT_EQ(ReadData("ALIAS"), "Velpar1\r\n");
+    EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(FormTest, GroupWithoutItsFileOpensEmptyAndNothingIsWritten) {
+    WriteData("ALIAS", "A\r\nB\r\n");
+    WriteData("NASTAV1.ANO", "2");
+    WriteData("NASTAV.ANO", "1 1");
+    WriteData("velpar1.txt", "a\r\n");
+    Start();
+    EXPECT_EQ(f()->CurrentGroup, 1);
+    EXPECT_TRUE(Lines(f()->CheckListBox1).empty());
+    EXPECT_FALSE(DataExists("velpar2.txt"));
+    EXPECT_EQ(ReadData("ALIAS"), "A\r\nB\r\n");
+    EXPECT_TRUE(Messages.empty());
+    Stop();
+    // Also when the missing file is the first group's: no first run then.
+    QFile::remove(QString::fromStdString(WorkDir() + "/DATA/velpar1.txt"));
+    WriteData("NASTAV1.ANO", "1");
+    Start();
+    EXPECT_EQ(ReadData("ALIAS"), "A\r\nB\r\n");
+    EXPECT_FALSE(DataExists("velpar1.txt"));
+    EXPECT_FALSE(f()->FirstRunRename);
+}
+
+TEST_F(FormTest, LongWorkingDirectoryWorks) {
+    const QString deep = QString::fromStdString(WorkDir()) + "/" + QString(120, 'd') + "/" + QString(90, 'e');
+    ASSERT_TRUE(QDir().mkpath(deep));
+    ASSERT_TRUE(QDir::setCurrent(deep));
+    Start();
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_TRUE(QFileInfo::exists(deep + "/DATA/ALIAS"));
+    EXPECT_EQ(f()->DataDir, deep.toStdString() + "//DATA//");
+}

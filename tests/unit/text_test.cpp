@@ -1,0 +1,102 @@
+// Windows-1250 text at the widget boundary, and the order of sorted lists.
+#include "platform/ansistring.h"
+#include "platform/strings.h"
+#include "records/record_line.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+using platform::Cp1250;
+
+TEST(Cp1250, SlovakLettersConvertBothWays) {
+    const QString slovak = QString::fromUtf8("ľščťžýáíéúäôňĺŕď ĽŠČŤŽÝÁÍÉÚÄÔŇĹŔĎ €");
+    AnsiString bytes;
+    ASSERT_TRUE(platform::FromQt(slovak, bytes));
+    EXPECT_EQ(bytes.size(), static_cast<size_t>(slovak.size())) << "one byte per character";
+    EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xBE); // ľ
+    EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0x9A); // š
+    EXPECT_EQ(platform::ToQt(bytes), slovak);
+}
+
+TEST(Cp1250, CharactersOutsideTheCodePageAreRefused) {
+    AnsiString out = "kept";
+    for (const char* s : {"ж", "😀", "a中b"}) {
+        EXPECT_FALSE(platform::CanHold(QString::fromUtf8(s))) << s;
+        EXPECT_FALSE(platform::FromQt(QString::fromUtf8(s), out)) << s;
+    }
+    EXPECT_EQ(out, "kept");
+    EXPECT_TRUE(platform::CanHold(QString::fromUtf8("öüß")));
+}
+
+namespace {
+int cmp(const char* a, const char* b) { return platform::CompareText(Cp1250(a), Cp1250(b)); }
+} // namespace
+
+TEST(Collation, SlovakOrderSpaceFirstCaseIgnored) {
+    // Each pair: first sorts before second.
+    const std::pair<const char*, const char*> before[] = {
+        {" z", "0"},   {"0", "a"},     {" ", "a"},    {"a", "á"},    {"á", "b"},   {"c", "č"},
+        {"č", "d"},    {"h", "ch"},    {"ch", "i"},   {"hz", "ch"},  {"s", "š"},   {"š", "t"},
+        {"z", "ž"},    {"l", "ľ"},     {"o", "ô"},    {"a", "B"},    {"A", "b"},   {"ab ", "abc"},
+    };
+    for (const auto& [a, b] : before) {
+        EXPECT_LT(cmp(a, b), 0) << a << " < " << b;
+        EXPECT_GT(cmp(b, a), 0) << b << " > " << a;
+    }
+    EXPECT_EQ(cmp("Práca", "PRÁCA"), 0);
+    EXPECT_EQ(cmp("žltý", "ŽLTÝ"), 0);
+}
+
+TEST(Collation, RecordsOrderByKeyThenText) {
+    using records::BuildRecordLine;
+    const AnsiString empty = BuildRecordLine("", "zzz");
+    const AnsiString ab = BuildRecordLine("ab", "zzz");
+    const AnsiString abc = BuildRecordLine("abc", "aaa");
+    const AnsiString abcLater = BuildRecordLine("abc", "bbb");
+    EXPECT_LT(platform::CompareText(empty, ab), 0) << "empty key first";
+    EXPECT_LT(platform::CompareText(ab, abc), 0) << "shorter key before the longer one it begins";
+    EXPECT_LT(platform::CompareText(abc, abcLater), 0) << "equal keys by text";
+}
+
+// The sort must equal adding the lines one by one, each after its equals.
+TEST(SortLines, EqualsAddingOneByOne) {
+    std::mt19937 rng(7);
+    const char* words[] = {"abc", "ABC", "Abc", "čaj", "chata", "hora", "  x", "1", "b", "B", "á", "a"};
+    for (int round = 0; round < 20; ++round) {
+        std::vector<AnsiString> lines;
+        const int n = 1 + static_cast<int>(rng() % 40);
+        for (int i = 0; i < n; ++i) lines.push_back(Cp1250(words[rng() % std::size(words)]));
+        // Several runs that are each in order, as when groups are merged.
+        if (round % 2) {
+            std::stable_sort(lines.begin(), lines.begin() + n / 2,
+                             [](auto& a, auto& b) { return platform::CompareText(a, b) < 0; });
+            std::stable_sort(lines.begin() + n / 2, lines.end(),
+                             [](auto& a, auto& b) { return platform::CompareText(a, b) < 0; });
+        }
+        TStrings one;
+        one.SetSorted(true);
+        for (const auto& l : lines) one.Add(l);
+        std::vector<AnsiString> sorted = lines;
+        platform::SortLines(sorted);
+        EXPECT_EQ(sorted, one.Lines()) << "round " << round;
+        TStrings bulk;
+        bulk.SetSorted(true);
+        bulk.AddStrings(lines);
+        EXPECT_EQ(bulk.Lines(), one.Lines()) << "round " << round;
+    }
+}
+
+TEST(SortedStrings, AddGoesAfterEqualLines) {
+    TStrings list;
+    list.SetSorted(true);
+    list.Add("b");
+    list.Add("a");
+    EXPECT_EQ(list.Add("B"), 2);
+    EXPECT_EQ(list.Lines(), (std::vector<AnsiString>{"a", "b", "B"}));
+    list.Put(0, "zzz"); // a replaced line keeps its place
+    EXPECT_EQ(list[0], "zzz");
+}

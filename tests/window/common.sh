@@ -1,0 +1,200 @@
+# Shared by the window tests: a private Xvfb, the program started in an empty
+# directory, waiting for its window, and the Escape ending. Sourced, not run.
+
+CAPTION='Brevalo v. 1.4w'
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+ok() {
+    echo "ok: $*"
+}
+
+need_tools() {
+    local t
+    for t in "$@"; do
+        command -v "$t" >/dev/null 2>&1 || fail "the tool '$t' is not installed"
+    done
+}
+
+XVFB_PID=""
+APP_PID=""
+WORK=""
+WIN=""
+
+cleanup() {
+    local rc=$?
+    if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
+        kill "$APP_PID" 2>/dev/null || true
+        wait "$APP_PID" 2>/dev/null || true
+    fi
+    if [ -n "$XVFB_PID" ] && kill -0 "$XVFB_PID" 2>/dev/null; then
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
+    fi
+    if [ -n "$WORK" ] && [ -d "$WORK" ]; then
+        # Keep the program's output when something went wrong.
+        if [ "$rc" -ne 0 ] && [ -s "$WORK/program.log" ]; then
+            echo "---- program output ----" >&2
+            cat "$WORK/program.log" >&2
+        fi
+        rm -rf "$WORK"
+    fi
+    exit "$rc"
+}
+
+# Starts Xvfb on the first display number that is free; exports DISPLAY.
+start_xvfb() {
+    local n
+    for n in $(seq 90 140); do
+        [ -e "/tmp/.X11-unix/X$n" ] && continue
+        [ -e "/tmp/.X$n-lock" ] && continue
+        # -noreset: a keymap loaded before the program connects must survive
+        # the loader's disconnect.
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
+        XVFB_PID=$!
+        local i
+        for i in $(seq 1 100); do
+            if ! kill -0 "$XVFB_PID" 2>/dev/null; then
+                # Lost a race for this number to someone else; try the next.
+                wait "$XVFB_PID" 2>/dev/null || true
+                XVFB_PID=""
+                break
+            fi
+            # Ours only when the lock names our server: a test started at the
+            # same moment may have taken this number first.
+            if [ -e "/tmp/.X11-unix/X$n" ] &&
+                [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$XVFB_PID" ] &&
+                DISPLAY=":$n" xprop -root >/dev/null 2>&1; then
+                export DISPLAY=":$n"
+                ok "Xvfb runs on $DISPLAY"
+                return 0
+            fi
+            sleep 0.1
+        done
+        if [ -n "$XVFB_PID" ]; then
+            kill "$XVFB_PID" 2>/dev/null || true
+            wait "$XVFB_PID" 2>/dev/null || true
+            XVFB_PID=""
+        fi
+    done
+    fail "no free display among :90..:140 for Xvfb"
+}
+
+# Puts every Slovak letter with a diacritic on spare keys (F13..F24, I120),
+# both cases, before the program reads the keymap. Without this xdotool
+# remaps one key per letter on the fly, racing the program's keymap reload
+# and turning some capitals into small letters.
+load_slovak_keys() {
+    cat >"$WORK/sk.xkb" <<'XKB'
+xkb_keymap {
+    xkb_keycodes { include "evdev+aliases(qwerty)" };
+    xkb_types    { include "complete" };
+    xkb_compat   { include "complete" };
+    xkb_symbols  {
+        include "pc+us+inet(evdev)"
+        replace key <FK13> { type = "TWO_LEVEL", [ lcaron,      Lcaron      ] };
+        replace key <FK14> { type = "TWO_LEVEL", [ scaron,      Scaron      ] };
+        replace key <FK15> { type = "TWO_LEVEL", [ ccaron,      Ccaron      ] };
+        replace key <FK16> { type = "TWO_LEVEL", [ tcaron,      Tcaron      ] };
+        replace key <FK17> { type = "TWO_LEVEL", [ zcaron,      Zcaron      ] };
+        replace key <FK18> { type = "TWO_LEVEL", [ yacute,      Yacute      ] };
+        replace key <FK19> { type = "TWO_LEVEL", [ aacute,      Aacute      ] };
+        replace key <FK20> { type = "TWO_LEVEL", [ iacute,      Iacute      ] };
+        replace key <FK21> { type = "TWO_LEVEL", [ eacute,      Eacute      ] };
+        replace key <FK22> { type = "TWO_LEVEL", [ uacute,      Uacute      ] };
+        replace key <FK23> { type = "TWO_LEVEL", [ adiaeresis,  Adiaeresis  ] };
+        replace key <FK24> { type = "TWO_LEVEL", [ ocircumflex, Ocircumflex ] };
+        replace key <I120> { type = "TWO_LEVEL", [ ncaron,      Ncaron      ] };
+    };
+    xkb_geometry { include "pc(pc105)" };
+};
+XKB
+    xkbcomp -w 0 "$WORK/sk.xkb" "$DISPLAY" >"$WORK/xkbcomp.log" 2>&1 ||
+        { cat "$WORK/xkbcomp.log" >&2; fail "could not load the keymap with Slovak letters"; }
+    xkbcomp -xkb "$DISPLAY" "$WORK/now.xkb" >/dev/null 2>&1 || fail "could not read the keymap back"
+    grep -q 'Ncaron' "$WORK/now.xkb" || fail "the keymap with Slovak letters did not take"
+    ok "keymap with Slovak letters loaded"
+}
+
+# Starts the program ($1) in the empty directory $WORK/run.
+start_program() {
+    local prog="$1"
+    [ -x "$prog" ] || fail "program '$prog' is not an executable file"
+    prog="$(cd "$(dirname "$prog")" && pwd)/$(basename "$prog")"
+    mkdir "$WORK/run"
+    (
+        cd "$WORK/run"
+        unset QT_QPA_PLATFORM QT_QPA_PLATFORM_PLUGIN_PATH QT_QPA_OFFSCREEN_NO_GLX
+        export QT_QPA_PLATFORM=xcb
+        # Leaks are the other tests' business; a real ASan error still aborts.
+        export ASAN_OPTIONS=detect_leaks=0
+        exec "$prog"
+    ) >"$WORK/program.log" 2>&1 &
+    APP_PID=$!
+}
+
+# Waits up to ~20 s for the main window; sets WIN.
+wait_for_window() {
+    local i ids
+    for i in $(seq 1 200); do
+        kill -0 "$APP_PID" 2>/dev/null || fail "the program ended before showing its window"
+        ids="$(xdotool search --name "^Brevalo v\\. 1\\.4w\$" 2>/dev/null || true)"
+        if [ -n "$ids" ]; then
+            WIN="$(echo "$ids" | head -n 1)"
+            # Mapped and drawable, not merely created.
+            if xwininfo -id "$WIN" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+                ok "window $WIN '$CAPTION' is shown"
+                return 0
+            fi
+        fi
+        sleep 0.1
+    done
+    fail "no window named '$CAPTION' within 20 s"
+}
+
+# Waits up to $1 tenths of a second for the program to end; 0 when it did.
+wait_exit() {
+    local i
+    for i in $(seq 1 "$1"); do
+        kill -0 "$APP_PID" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Escape ends the program; a first Escape may only leave the edit line.
+escape_ends_program() {
+    focus_window
+    xdotool key Escape
+    if ! wait_exit 20; then
+        echo "still running after one Escape; sending a second"
+        focus_window
+        xdotool key Escape
+        wait_exit 100 || fail "the program still runs after Escape"
+    fi
+    local status=0
+    wait "$APP_PID" || status=$?
+    APP_PID=""
+    [ "$status" -eq 0 ] || fail "the program ended with status $status"
+    ok "Escape ended the program with status 0"
+}
+
+# Gives the keyboard focus to the window (no window manager here).
+focus_window() {
+    xdotool windowfocus --sync "$WIN" 2>/dev/null || xdotool windowfocus "$WIN" || true
+}
+
+# Compares file $1 with the bytes in file $2; $3 names the check.
+expect_bytes() {
+    local got="$1" want="$2" what="$3"
+    [ -f "$got" ] || fail "$what: ${got#"$WORK"/run/} does not exist"
+    if ! cmp -s "$got" "$want"; then
+        echo "expected: $(xxd -p "$want" | tr -d '\n')" >&2
+        echo "got:      $(xxd -p "$got" | tr -d '\n')" >&2
+        fail "$what: ${got#"$WORK"/run/} has other bytes"
+    fi
+    ok "$what: ${got#"$WORK"/run/} = $(xxd -p "$want" | tr -d '\n')"
+}
