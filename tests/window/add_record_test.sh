@@ -24,7 +24,8 @@ start_program "$1"
 wait_for_window
 
 D="$WORK/run/DATA"
-[ -f "$D/velpar1.txt" ] && [ ! -s "$D/velpar1.txt" ] || fail "DATA/velpar1.txt is not empty at the start"
+[ -f "$D/velpar1.txt" ] || fail "DATA/velpar1.txt was not created"
+[ ! -s "$D/velpar1.txt" ] || fail "DATA/velpar1.txt is not empty at the start"
 ok "the first group starts empty"
 
 # Edit1 (key) at 0,4 72x21; Edit2 (text) at 79,4 242x21.

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the window tests: a private Xvfb, the program started in an empty
 # directory, waiting for its window, and the Escape ending. Sourced, not run.
 
@@ -55,8 +56,8 @@ start_xvfb() {
         # the loader's disconnect.
         Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
         XVFB_PID=$!
-        local i
-        for i in $(seq 1 100); do
+        local _
+        for _ in $(seq 1 100); do
             if ! kill -0 "$XVFB_PID" 2>/dev/null; then
                 # Lost a race for this number to someone else; try the next.
                 wait "$XVFB_PID" 2>/dev/null || true
@@ -126,7 +127,7 @@ start_program() {
     prog="$(cd "$(dirname "$prog")" && pwd)/$(basename "$prog")"
     mkdir "$WORK/run"
     (
-        cd "$WORK/run"
+        cd "$WORK/run" || exit 1
         unset QT_QPA_PLATFORM QT_QPA_PLATFORM_PLUGIN_PATH QT_QPA_OFFSCREEN_NO_GLX
         export QT_QPA_PLATFORM=xcb
         # Leaks are the other tests' business; a real ASan error still aborts.
@@ -138,8 +139,8 @@ start_program() {
 
 # Waits up to ~20 s for the main window; sets WIN.
 wait_for_window() {
-    local i ids
-    for i in $(seq 1 200); do
+    local _ ids
+    for _ in $(seq 1 200); do
         kill -0 "$APP_PID" 2>/dev/null || fail "the program ended before showing its window"
         ids="$(xdotool search --name "^Brevalo v\\. 1\\.4w\$" 2>/dev/null || true)"
         if [ -n "$ids" ]; then
@@ -157,8 +158,8 @@ wait_for_window() {
 
 # Waits up to $1 tenths of a second for the program to end; 0 when it did.
 wait_exit() {
-    local i
-    for i in $(seq 1 "$1"); do
+    local _
+    for _ in $(seq 1 "$1"); do
         kill -0 "$APP_PID" 2>/dev/null || return 0
         sleep 0.1
     done

@@ -28,8 +28,13 @@ printf '1' >"$WORK/nastav1"
 expect_bytes "$D/NASTAV1.ANO" "$WORK/nastav1" "window option"
 printf '1 1' >"$WORK/nastav"
 expect_bytes "$D/NASTAV.ANO" "$WORK/nastav" "window options"
-extra="$(cd "$D" && ls -A | grep -vxE 'velpar1\.txt|ALIAS|NASTAV1\.ANO|NASTAV\.ANO' || true)"
-[ -z "$extra" ] || fail "unexpected files in DATA/: $extra"
+for f in "$D"/* "$D"/.[!.]*; do
+    [ -e "$f" ] || continue
+    case "${f##*/}" in
+    velpar1.txt | ALIAS | NASTAV1.ANO | NASTAV.ANO) ;;
+    *) fail "unexpected file in DATA/: ${f##*/}" ;;
+    esac
+done
 ok "DATA/ holds nothing else"
 
 # ---- window names
@@ -50,7 +55,9 @@ ok "_NET_WM_ICON_NAME is '$icon'"
 info="$(xwininfo -id "$WIN")"
 width="$(echo "$info" | sed -n 's/^ *Width: *//p')"
 height="$(echo "$info" | sed -n 's/^ *Height: *//p')"
-[ "$width" = 691 ] && [ "$height" = 256 ] || fail "client size is ${width}x${height}, not 691x256"
+if [ "$width" != 691 ] || [ "$height" != 256 ]; then
+    fail "client size is ${width}x${height}, not 691x256"
+fi
 ok "client size is 691x256"
 
 # ---- it can be drawn
