@@ -109,7 +109,9 @@ TEST_F(FormTest, EveryControlStandsWhereTheFormPutsIt) {
         ASSERT_TRUE(control) << c.name;
         const AnsiString want = cp(c.text);
         EXPECT_TRUE(control->Caption() == want || control->Hint() == want) << c.name;
-        if (control->Hint() == want) EXPECT_EQ(w->accessibleDescription(), QString::fromUtf8(c.text)) << c.name;
+        if (control->Hint() == want) {
+            EXPECT_EQ(w->accessibleDescription(), QString::fromUtf8(c.text)) << c.name;
+        }
     }
 }
 

@@ -35,7 +35,7 @@ TEST_F(RecordEntry, RecordLineBytesForShortFullAndEmptyKeys) {
 
     Add("123456789012345", "full");
     Add("", "no key");
-    EXPECT_EQ(ReadData("velpar1.txt"), " " + pad("") + " - no key\r\n" + " " + pad("123456789012345") +
+    EXPECT_EQ(ReadData("velpar1.txt"), std::string(" ") + pad("") + " - no key\r\n" + " " + pad("123456789012345") +
                                            " - full\r\n" + " abc" + std::string(12, ' ') + " - hello\r\n");
     EXPECT_EQ(f()->Panel5->Caption(), "3");
     EXPECT_TRUE(Messages.empty());
@@ -125,16 +125,14 @@ TEST_F(RecordEntry, SlovakTextIsStoredAsWindows1250AndShownBack) {
     const QString text = QString::fromUtf8("ľščťžýáíéúäôň ĽŠČŤŽÝÁÍÉÚÄÔŇ");
     Start();
     Add(QString::fromUtf8("kľúč"), text);
-    const std::string line = " " + cp("kľúč") + std::string(11, ' ') + " - " + text.toLatin1().toStdString();
     AnsiString expected;
     ASSERT_TRUE(platform::FromQt(text, expected));
-    EXPECT_EQ(ReadData("velpar1.txt"), " " + cp("kľúč") + std::string(11, ' ') + " - " + expected + "\r\n");
+    EXPECT_EQ(ReadData("velpar1.txt"), std::string(" ") + cp("kľúč") + std::string(11, ' ') + " - " + expected + "\r\n");
     Start(); // a restart shows it back unchanged
     ASSERT_EQ(Lines(f()->CheckListBox1).size(), 1u);
     auto* view = static_cast<QListView*>(f()->CheckListBox1->Widget());
     EXPECT_EQ(view->model()->index(0, 0).data().toString(),
               QString::fromUtf8(" kľúč            - ") + text);
-    (void)line;
 }
 
 TEST_F(RecordEntry, CharacterWithoutAWindows1250ByteIsNotInserted) {
