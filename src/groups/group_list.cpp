@@ -25,7 +25,11 @@ void TForm1::ShowSelectedGroups() {
             CurrentGroup = i;
             CurrentGroupFile = GroupFileName(i);
             LoadLinesIfPresent(scratch, CurrentGroupFile);
-            lines.insert(lines.end(), scratch->Lines().begin(), scratch->Lines().end());
+            std::vector<AnsiString> group = scratch->TakeLines();
+            if (lines.empty())
+                lines = std::move(group);
+            else
+                lines.insert(lines.end(), std::make_move_iterator(group.begin()), std::make_move_iterator(group.end()));
         }
     } catch (...) {
         scratch->Clear();

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 
 namespace platform {
 
@@ -40,6 +41,18 @@ std::string JoinLines(const std::vector<AnsiString>& lines) {
 
 namespace {
 
+const std::array<char16_t, 256>& decodeTable() {
+    static const std::array<char16_t, 256> t = [] {
+        std::array<char16_t, 256> a{};
+        for (int b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            a[b] = ToQt(std::string_view(&byte, 1)).at(0).unicode();
+        }
+        return a;
+    }();
+    return t;
+}
+
 const QCollator& collator() {
     static const QCollator c = [] {
         QCollator k(QLocale(QLocale::Slovak, QLocale::Slovakia));
@@ -65,9 +78,21 @@ void SortLines(std::vector<AnsiString>& lines) {
     // left run first on ties, so equal lines keep their order.
     const size_t n = lines.size();
     if (n < 2) return;
-    std::vector<QString> keys;
+    // All lines decoded once into one buffer, compared as views into it.
+    size_t total = 0;
+    for (const auto& l : lines) total += l.size();
+    QString text(static_cast<qsizetype>(total), Qt::Uninitialized);
+    std::vector<QStringView> keys;
     keys.reserve(n);
-    for (const auto& l : lines) keys.push_back(ToQt(l));
+    {
+        const auto& table = decodeTable();
+        char16_t* d = reinterpret_cast<char16_t*>(text.data());
+        for (const auto& l : lines) {
+            const char16_t* start = d;
+            for (unsigned char ch : l) *d++ = table[ch];
+            keys.emplace_back(start, d - start);
+        }
+    }
     const QCollator& c = collator();
 
     std::vector<size_t> bounds{0};
@@ -168,6 +193,14 @@ void TStrings::Delete(int index) {
     lines_.erase(lines_.begin() + index);
     checked_.erase(checked_.begin() + index);
     if (observer_) observer_->StringsRemoved(index, 1);
+}
+
+std::vector<AnsiString> TStrings::TakeLines() {
+    std::vector<AnsiString> out = std::move(lines_);
+    lines_.clear();
+    checked_.clear();
+    reset();
+    return out;
 }
 
 void TStrings::Clear() {

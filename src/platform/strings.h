@@ -45,6 +45,8 @@ public:
     const AnsiString& operator[](int index) const { return lines_.at(static_cast<size_t>(index)); }
     const AnsiString& Strings(int index) const { return (*this)[index]; }
     const std::vector<AnsiString>& Lines() const { return lines_; }
+    // Hands the lines over and leaves the list empty.
+    std::vector<AnsiString> TakeLines();
 
     // Sorted lists put a new line after the lines that compare equal to it.
     bool Sorted() const { return sorted_; }

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QListView>
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -74,7 +74,7 @@ void FormTest::Stop() {
 }
 
 void FormTest::ClickGroup(int index, Qt::KeyboardModifiers mods) {
-    auto* view = static_cast<QListView*>(form_->ListBox2->Widget());
+    auto* view = static_cast<QAbstractItemView*>(form_->ListBox2->Widget());
     const QRect r = view->visualRect(view->model()->index(index, 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, mods, r.center());
 }

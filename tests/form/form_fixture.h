@@ -5,7 +5,7 @@
 
 #include <QDir>
 #include <QLineEdit>
-#include <QListView>
+#include <QAbstractItemView>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The group list: switching and merging groups by mouse and keyboard.
 #include "form/form_fixture.h"
 
-#include <QListView>
+#include <QAbstractItemView>
 #include <QTest>
 
 class Groups : public FormTest {

@@ -130,7 +130,7 @@ TEST_F(RecordEntry, SlovakTextIsStoredAsWindows1250AndShownBack) {
     EXPECT_EQ(ReadData("velpar1.txt"), std::string(" ") + cp("kľúč") + std::string(11, ' ') + " - " + expected + "\r\n");
     Start(); // a restart shows it back unchanged
     ASSERT_EQ(Lines(f()->CheckListBox1).size(), 1u);
-    auto* view = static_cast<QListView*>(f()->CheckListBox1->Widget());
+    auto* view = static_cast<QAbstractItemView*>(f()->CheckListBox1->Widget());
     EXPECT_EQ(view->model()->index(0, 0).data().toString(),
               QString::fromUtf8(" kľúč            - ") + text);
 }
