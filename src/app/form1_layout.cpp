@@ -130,7 +130,7 @@ void TForm1::CreateControls() {
                    font("Courier New CE", -13, true, clLime));
     Panel5->SetHint(sk("Počet záznamov."));
     Panel1 = panel(this, "Panel1", 40, 190, 17, 25, "/", TBevel::Raised, clBlack,
-                   font("MS Sans Serif", -13, false, clYellow));
+                   font("MS Sans Serif", -11, false, clYellow));
     Panel6 = panel(this, "Panel6", 56, 190, 40, 25, "", TBevel::Raised, clBlack,
                    font("Courier New CE", -13, true, Orange));
     Panel6->SetHint(sk("Počet označených."));
@@ -194,6 +194,7 @@ void TForm1::CreateControls() {
     FileListBox1->SetMask("*.txt");
     FileListBox1->Hide();
     ComboBox1 = place<TComboBox>(this, "ComboBox1", 544, 221, 57, 21);
+    ComboBox1->SetEditable(true);
     ComboBox1->SetItems({"*.txt", "*.ano", "*.ma", "*.bat", "*.ini", "*.log"});
     ComboBox1->SetText("*.txt");
     ComboBox1->Hide();

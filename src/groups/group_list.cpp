@@ -34,6 +34,9 @@ void TForm1::ShowSelectedGroups() {
     } catch (...) {
         scratch->Clear();
         CheckListBox1->Items()->AddStrings(std::move(lines));
+        // What the list holds now is no group's whole content: the record
+        // commands reload the current group before they save anything.
+        SelectedGroupCount = 0;
         throw;
     }
     scratch->Clear();

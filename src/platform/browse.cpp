@@ -44,6 +44,14 @@ void TComboBox::SetText(const AnsiString& text) {
     Combo()->setCurrentText(platform::ToQt(text));
 }
 
+void TComboBox::SetEditable(bool editable) {
+    QComboBox* c = Combo();
+    c->setEditable(editable);
+    if (!editable) return;
+    c->setInsertPolicy(QComboBox::NoInsert); // typing never adds an item
+    c->setValidator(platform::NewCp1250Validator(c));
+}
+
 TDriveComboBox::TDriveComboBox(TWinControl* parent, const char* name) : TComboBox(parent, name) {
     auto* c = Combo();
     c->setEditable(false);

@@ -15,6 +15,8 @@ public:
     AnsiString Item(int index) const;
     AnsiString Text() const;
     void SetText(const AnsiString& text);
+    // An editable box takes typed text as well as a chosen item.
+    void SetEditable(bool editable);
     TNotifyEvent OnChange;
 
 protected:

@@ -78,7 +78,8 @@ public:
             return false;
         }
         case QEvent::MouseButtonDblClick:
-            if (control_->OnDblClick) control_->fire(control_->OnDblClick);
+            if (control_->OnDblClick && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
+                control_->fire(control_->OnDblClick);
             return false;
         case QEvent::MouseButtonRelease: {
             auto* me = static_cast<QMouseEvent*>(e);
@@ -254,9 +255,11 @@ protected:
 
 } // namespace
 
+QValidator* platform::NewCp1250Validator(QObject* parent) { return new Cp1250Validator(parent); }
+
 TEdit::TEdit(TWinControl* parent, const char* name) : TWinControl(parent, name, new EditWidget) {
     auto* e = LineEdit();
-    e->setValidator(new Cp1250Validator(e));
+    e->setValidator(platform::NewCp1250Validator(e));
     e->setFocusPolicy(Qt::StrongFocus);
     QObject::connect(e, &QLineEdit::textChanged, e, [this] { userEdited(); });
     font_ = TFont{};

@@ -58,8 +58,13 @@ private:
 class TWinControl;
 class TForm;
 
+class QObject;
+class QValidator;
+
 namespace platform {
 class EventBridge;
+// Refuses text with a character that has no Windows-1250 byte.
+QValidator* NewCp1250Validator(QObject* parent);
 }
 
 class TControl : public TComponent {
@@ -219,6 +224,7 @@ public:
     TPanel(TWinControl* parent, const char* name);
     void SetCaption(const AnsiString& caption) override;
     void SetBevelOuter(TBevel bevel);
+    TBevel BevelOuter() const { return bevel_; }
 
 private:
     void applyLook() override;

@@ -8,8 +8,10 @@
 #include <QPixmap>
 #include <QKeyEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -18,10 +20,20 @@ public:
     explicit FormWidget() : QWidget(nullptr, Qt::Window) {}
     TForm* form = nullptr;
 
+private:
+    bool closing_ = false;
+
 protected:
+    // Closing the window (by program or from its title bar) hides it too,
+    // but that is not the hiding the form's hide handler is told of.
+    void closeEvent(QCloseEvent* e) override {
+        QWidget::closeEvent(e);
+        closing_ = e->isAccepted() && isVisible();
+    }
     void hideEvent(QHideEvent* e) override {
         QWidget::hideEvent(e);
-        if (form && !e->spontaneous()) form->hidden();
+        const bool closing = std::exchange(closing_, false);
+        if (form && !e->spontaneous() && !closing) form->hidden();
     }
     void changeEvent(QEvent* e) override {
         QWidget::changeEvent(e);
@@ -95,10 +107,17 @@ void TForm::SetIcon(std::initializer_list<const char*> resources) {
 
 void TForm::SetFormStyle(TFormStyle style) {
     style_ = style;
-    const bool shown = widget_->isVisible();
-    widget_->setWindowFlag(Qt::WindowStaysOnTopHint, style == fsStayOnTop);
-    // Changing the flags of a shown window hides it; show it again.
-    if (shown) widget_->show();
+    Qt::WindowFlags flags = widget_->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, style == fsStayOnTop);
+    if (QWindow* w = widget_->windowHandle()) {
+        // A window that exists already is told directly: setting the
+        // widget's flags would recreate it, losing its focus and icon text
+        // and passing through a hide.
+        widget_->overrideWindowFlags(flags);
+        w->setFlags(flags);
+    } else {
+        widget_->setWindowFlags(flags);
+    }
 }
 
 void TForm::Show() { widget_->show(); }

@@ -112,8 +112,11 @@ public:
     }
 
 protected:
+    // Only the left button on a line selects: a click with another button,
+    // or on the empty space below the last line, leaves the selection alone.
     void mousePressEvent(QMouseEvent* e) override {
-        clickedItem_ = indexAt(e->position().toPoint()).isValid();
+        pressOnLine_ = e->button() == Qt::LeftButton && indexAt(e->position().toPoint()).isValid();
+        if (!pressOnLine_) return e->accept();
         clickFired_ = false;
         input([&] { QListView::mousePressEvent(e); });
         if (takeChange()) {
@@ -122,17 +125,53 @@ protected:
         }
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() != Qt::LeftButton || !pressOnLine_) return e->accept();
+        pressOnLine_ = false;
         input([&] { QListView::mouseReleaseEvent(e); });
-        const bool changed = takeChange();
         // A click on a line is a click even when the selection stays.
-        if (changed || (clickedItem_ && !clickFired_ && e->button() == Qt::LeftButton)) raiseClick();
-        clickedItem_ = false;
+        if (takeChange() || !clickFired_) raiseClick();
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        if (e->button() != Qt::LeftButton || !indexAt(e->position().toPoint()).isValid()) return e->accept();
+        // The first click of the pair was the click; its second press and
+        // release are one only when they change the selection.
+        pressOnLine_ = true;
+        clickFired_ = true;
+        input([&] { QListView::mouseDoubleClickEvent(e); });
+        if (takeChange()) raiseClick();
     }
     void mouseMoveEvent(QMouseEvent* e) override {
+        if ((e->buttons() & Qt::LeftButton) && !pressOnLine_) return e->accept();
         input([&] { QListView::mouseMoveEvent(e); });
         if (takeChange()) raiseClick();
     }
     void keyPressEvent(QKeyEvent* e) override {
+        if (selectionMode() == QAbstractItemView::ExtendedSelection && (e->modifiers() & Qt::ControlModifier)) {
+            switch (e->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+            case Qt::Key_Home:
+            case Qt::Key_End: {
+                // Ctrl held while moving keeps the focus in the list (the
+                // key-up handlers see it); the move itself is a plain one.
+                QKeyEvent plain(e->type(), e->key(), e->modifiers() & ~Qt::ControlModifier, e->text(),
+                                e->isAutoRepeat(), static_cast<quint16>(e->count()));
+                input([&] { QListView::keyPressEvent(&plain); });
+                e->setAccepted(plain.isAccepted());
+                if (takeChange()) raiseClick();
+                return;
+            }
+            case Qt::Key_A:
+            case Qt::Key_Space:
+                // No select-all and no toggling of single lines from the
+                // keyboard: the selection is made by mouse or by moving.
+                return e->accept();
+            default:
+                break;
+            }
+        }
         input([&] { QListView::keyPressEvent(e); });
         if (takeChange()) raiseClick();
     }
@@ -142,7 +181,7 @@ private:
     int programDepth_ = 0;
     int inputDepth_ = 0;
     bool changed_ = false;
-    bool clickedItem_ = false;
+    bool pressOnLine_ = false;
     bool clickFired_ = false;
 
     template <class F> void input(F&& f) {
@@ -181,8 +220,6 @@ TListBox::TListBox(TWinControl* parent, const char* name, bool checkable)
     v->viewport()->setMouseTracking(true);
     watch(v->viewport());
     QObject::connect(v->selectionModel(), &QItemSelectionModel::selectionChanged, v,
-                     [v] { v->selectionChangedByModel(); });
-    QObject::connect(v->selectionModel(), &QItemSelectionModel::currentChanged, v,
                      [v] { v->selectionChangedByModel(); });
     color_ = clWindow;
     applyLook();

@@ -57,7 +57,7 @@ void TForm1::StartUp() {
     // 5. The older single-file layout becomes group 1, unless group 1 is
     //    already there (then velpar.txt stays and ALIAS is left alone, so
     //    repeated starts do not grow it).
-    if (WorkFile.CanOpenForReading(LegacyFile) && !WorkFile.CanOpenForReading(FirstGroupFile)) {
+    if (WorkFile.CanOpenForReading(LegacyFile) && !platform::FileExists(FirstGroupFile)) {
         platform::RenameFile(LegacyFile, FirstGroupFile);
         if (!WorkFile.CanOpenForReading(AliasFile)) WorkFile.CreateEmpty(AliasFile);
         groups->LoadFromFile(AliasFile);

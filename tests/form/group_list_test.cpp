@@ -2,6 +2,7 @@
 #include "form/form_fixture.h"
 
 #include <QAbstractItemView>
+#include <QFile>
 #include <QTest>
 
 class Groups : public FormTest {
@@ -113,4 +114,94 @@ TEST_F(Groups, SelectingByProgramRaisesNoClick) {
     EXPECT_EQ(ReadData("NASTAV1.ANO"), "1") << "no switch ran";
     EXPECT_EQ(f()->Panel19->Caption(), "1");
     EXPECT_EQ(f()->CurrentGroup, 0);
+}
+
+// Ctrl held while moving with the arrows keeps the focus in the list, and
+// the move switches the group as a plain arrow does. Ctrl+A and Ctrl+Space
+// change nothing.
+TEST_F(Groups, CtrlArrowsSwitchGroupsAndCtrlLettersSelectNothing) {
+    Start();
+    f()->ListBox2->SetFocus();
+    KeyPress(groupView(), Qt::Key_Down, Qt::ControlModifier);
+    KeyPress(groupView(), Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(f()->CurrentGroup, 2);
+    EXPECT_EQ(f()->Panel19->Caption(), "1");
+    EXPECT_EQ(Lines(f()->CheckListBox1), std::vector<AnsiString>{"three"});
+    EXPECT_EQ(ReadData("NASTAV1.ANO"), "3\r\n");
+    KeyPress(groupView(), Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(f()->CurrentGroup, 1);
+    EXPECT_FALSE(f()->ListBox2->Selected(2));
+    EXPECT_TRUE(HasFocus(f()->ListBox2));
+
+    WriteData("NASTAV1.ANO", "untouched");
+    KeyPress(groupView(), Qt::Key_A, Qt::ControlModifier);
+    KeyPress(groupView(), Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(f()->ListBox2->SelCount(), 1);
+    EXPECT_TRUE(f()->ListBox2->Selected(1));
+    EXPECT_EQ(ReadData("NASTAV1.ANO"), "untouched");
+}
+
+// Only a left click on a line changes the selection, and one click is one
+// switch.
+TEST_F(Groups, MouseGesturesAndTheSwitchesTheyMake) {
+    struct Gesture {
+        const char* name;
+        Qt::MouseButton button;
+        int line; // -1: the empty space below the last line
+        int switches;
+        std::vector<int> selected;
+    };
+    const Gesture gestures[] = {
+        {"left click below the last line", Qt::LeftButton, -1, 0, {1, 4}},
+        {"right click on a line", Qt::RightButton, 2, 0, {1, 4}},
+        {"middle click on a line", Qt::MiddleButton, 2, 0, {1, 4}},
+        {"left click on a line of the selection", Qt::LeftButton, 1, 1, {1}},
+    };
+    for (const Gesture& g : gestures) {
+        SCOPED_TRACE(g.name);
+        Start();
+        ClickGroup(1);
+        ClickGroup(4, Qt::ControlModifier);
+        int switches = 0;
+        auto show = f()->ListBox2->OnClick;
+        f()->ListBox2->OnClick = [&](TObject* s) {
+            ++switches;
+            show(s);
+        };
+        auto* view = static_cast<QAbstractItemView*>(groupView());
+        const QPoint at = g.line >= 0 ? view->visualRect(view->model()->index(g.line, 0)).center()
+                                      : QPoint(10, view->viewport()->height() - 3);
+        QTest::mouseClick(view->viewport(), g.button, Qt::NoModifier, at);
+        EXPECT_EQ(switches, g.switches);
+        std::vector<int> selected;
+        for (int i = 0; i < f()->ListBox2->Items()->Count(); ++i)
+            if (f()->ListBox2->Selected(i)) selected.push_back(i);
+        EXPECT_EQ(selected, g.selected);
+        EXPECT_EQ(f()->Panel19->Caption(), platform::IntToStr(static_cast<int>(g.selected.size())));
+    }
+}
+
+// A group that cannot be read stops the switch with a message; the view it
+// leaves is no group's whole content, so adding a record reloads the group
+// before saving instead of replacing its file with the one new line.
+TEST_F(Groups, UnreadableGroupStopsTheSwitchAndIsNotOverwritten) {
+    Start();
+    ClickGroup(0);
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(WorkDir() + "/DATA/velpar3.txt")));
+    ASSERT_TRUE(QDir(QString::fromStdString(WorkDir() + "/DATA")).mkdir("velpar3.txt"));
+    ClickGroup(2);
+    EXPECT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(f()->Panel19->Caption(), "1");
+    EXPECT_EQ(f()->Panel5->Caption(), "1");
+    EXPECT_EQ(ReadData("NASTAV1.ANO"), "1\r\n");
+    EXPECT_EQ(Application->Title(), "G1 - Brevalo v. 1.4w");
+
+    // The group becomes readable again before the user adds a record.
+    ASSERT_TRUE(QDir(QString::fromStdString(WorkDir() + "/DATA")).rmdir("velpar3.txt"));
+    WriteData("velpar3.txt", "three\r\n");
+    f()->Edit1->SetText("k");
+    f()->Edit2->SetText("t");
+    f()->Button1->Click();
+    EXPECT_EQ(ReadData("velpar3.txt"), " k               - t\r\nthree\r\n");
+    EXPECT_EQ(f()->Panel19->Caption(), "1");
 }

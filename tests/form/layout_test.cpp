@@ -3,6 +3,7 @@
 #include "form/form_fixture.h"
 
 #include <QAccessible>
+#include <QComboBox>
 #include <QFont>
 #include <QFontInfo>
 #include <QWidget>
@@ -113,6 +114,71 @@ TEST_F(FormTest, EveryControlStandsWhereTheFormPutsIt) {
             EXPECT_EQ(w->accessibleDescription(), QString::fromUtf8(c.text)) << c.name;
         }
     }
+}
+
+namespace {
+
+// Fonts and colours as the form gives them (colours as the form's integers).
+struct Look {
+    const char* name;
+    const char* font;
+    int height;
+    bool bold;
+    TColor fontColor;
+    TColor color;
+};
+
+constexpr TColor kLime = 65280, kYellow = 65535, kOrange = 33023, kLightBlue = 16744576, kTeal = 12499478;
+
+const Look kLooks[] = {
+    {"Edit1", "MS Sans Serif", -11, false, clWindowText, kTeal},
+    {"Edit2", "MS Sans Serif", -11, false, clWindowText, kTeal},
+    {"Edit3", "MS Sans Serif", -11, false, clWindowText, kTeal},
+    {"Panel32", "Courier New CE", -13, true, kOrange, clBlack},
+    {"Panel7", "MS Sans Serif", -13, true, kLime, clBlack},
+    {"Panel8", "MS Sans Serif", -13, true, kYellow, clBlack},
+    {"Panel9", "Courier New CE", -11, false, kOrange, clBlack},
+    {"Panel10", "MS Sans Serif", -16, false, clWindowText, clBtnFace},
+    {"CheckListBox1", "Courier New CE", -12, false, kLime, clBlack},
+    {"ListBox2", "Courier New CE", -12, true, kLightBlue, clBlack},
+    {"Panel5", "Courier New CE", -13, true, kLime, clBlack},
+    {"Panel1", "MS Sans Serif", -11, false, kYellow, clBlack},
+    {"Panel6", "Courier New CE", -13, true, kOrange, clBlack},
+    {"Panel15", "Times New Roman CE", -13, true, kLightBlue, clBlack},
+    {"Panel11", "Times New Roman CE", -13, true, kLightBlue, clBlack},
+    {"Panel18", "MS Sans Serif", -13, false, kYellow, clBlack},
+    {"Panel19", "Courier New CE", -13, true, kOrange, clBlack},
+    {"ListBox3", "Courier New CE", -12, false, kYellow, clBlack},
+    {"Panel3", "MS Sans Serif", -13, true, kYellow, clBlack},
+};
+
+} // namespace
+
+TEST_F(FormTest, FontsColoursAndBevelsAreTheForms) {
+    Start();
+    for (const Look& l : kLooks) {
+        auto* control = f()->controlOf(f()->Widget()->findChild<QWidget*>(l.name));
+        ASSERT_TRUE(control) << l.name;
+        const TFont& font = control->Font();
+        EXPECT_EQ(font.Name, l.font) << l.name;
+        EXPECT_EQ(font.Height, l.height) << l.name;
+        EXPECT_EQ(font.Bold, l.bold) << l.name;
+        EXPECT_EQ(font.Color, l.fontColor) << l.name;
+        EXPECT_EQ(control->Color(), l.color) << l.name;
+    }
+    // Panels are raised unless the form says otherwise.
+    for (TPanel* p : {f()->Panel7, f()->Panel8, f()->Panel9, f()->Panel2, f()->Panel4})
+        EXPECT_EQ(p->BevelOuter(), TBevel::None) << p->Name();
+    for (TPanel* p : {f()->Panel10, f()->Panel5, f()->Panel1, f()->Panel19, f()->Panel3})
+        EXPECT_EQ(p->BevelOuter(), TBevel::Raised) << p->Name();
+}
+
+TEST_F(FormTest, MaskBoxTakesTypedText) {
+    Start();
+    auto* combo = static_cast<QComboBox*>(f()->ComboBox1->Widget());
+    EXPECT_TRUE(combo->isEditable());
+    EXPECT_EQ(f()->ComboBox1->Text(), "*.txt");
+    EXPECT_EQ(f()->ComboBox1->ItemCount(), 6);
 }
 
 TEST_F(FormTest, StartingStatesOfButtonsAndFonts) {

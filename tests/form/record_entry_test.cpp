@@ -87,20 +87,35 @@ TEST_F(RecordEntry, BackspaceInAnEmptyTextReturnsToTheKey) {
     EXPECT_TRUE(HasFocus(f()->Edit1));
 }
 
-TEST_F(RecordEntry, FirstKeystrokeInAMultiGroupViewReturnsToTheCurrentGroup) {
-    Start();
-    ClickGroup(1, Qt::ControlModifier); // A and B merged; B, the higher line, is current
-    ASSERT_EQ(f()->Panel19->Caption(), "2");
-    TypeInto(f()->Edit1, "x");
-    EXPECT_EQ(Lines(f()->CheckListBox1), std::vector<AnsiString>{" bbb             - in B"});
-    EXPECT_EQ(f()->Panel19->Caption(), "1");
-    EXPECT_EQ(f()->Panel5->Caption(), "1");
-    EXPECT_TRUE(f()->ListBox2->Selected(1));
-    EXPECT_FALSE(f()->ListBox2->Selected(0));
-    TypeInto(f()->Edit2, "new");
-    KeyClick(f()->Edit2->Widget(), Qt::Key_Return);
-    EXPECT_EQ(ReadData("velpar2.txt"), " bbb             - in B\r\n x               - new\r\n");
-    EXPECT_EQ(ReadData("velpar1.txt"), "");
+// From a merged view, and from the empty view that Ctrl+click on the only
+// selected group leaves, the first keystroke brings back the current group.
+TEST_F(RecordEntry, FirstKeystrokeInAMultiGroupOrEmptyViewReturnsToTheCurrentGroup) {
+    struct View {
+        const char* name;
+        std::vector<std::pair<int, Qt::KeyboardModifiers>> clicks;
+        const char* selected;
+    };
+    const View views[] = {
+        {"A and B merged, B the higher line", {{1, Qt::ControlModifier}}, "2"},
+        {"nothing selected", {{1, Qt::NoModifier}, {1, Qt::ControlModifier}}, "0"},
+    };
+    for (const View& v : views) {
+        SCOPED_TRACE(v.name);
+        WriteGroups({{"A", {}}, {"B", {" bbb             - in B"}}});
+        Start();
+        for (const auto& [line, mods] : v.clicks) ClickGroup(line, mods);
+        ASSERT_EQ(f()->Panel19->Caption(), v.selected);
+        TypeInto(f()->Edit1, "x");
+        EXPECT_EQ(Lines(f()->CheckListBox1), std::vector<AnsiString>{" bbb             - in B"});
+        EXPECT_EQ(f()->Panel19->Caption(), "1");
+        EXPECT_EQ(f()->Panel5->Caption(), "1");
+        EXPECT_TRUE(f()->ListBox2->Selected(1));
+        EXPECT_FALSE(f()->ListBox2->Selected(0));
+        TypeInto(f()->Edit2, "new");
+        KeyClick(f()->Edit2->Widget(), Qt::Key_Return);
+        EXPECT_EQ(ReadData("velpar2.txt"), " bbb             - in B\r\n x               - new\r\n");
+        EXPECT_EQ(ReadData("velpar1.txt"), "");
+    }
 }
 
 // With no group selected the main list is empty; adding must not replace

@@ -2,6 +2,8 @@
 // group and the window options.
 #include "form/form_fixture.h"
 
+#include <QFile>
+
 TEST_F(FormTest, FirstStartInAnEmptyDirectory) {
     Start();
     EXPECT_EQ(ReadData("velpar1.txt"), "");
@@ -63,6 +65,31 @@ TEST_F(FormTest, OlderFileBesideGroupOneStaysAndAliasDoesNotGrow) {
     EXPECT_EQ(ReadData("velpar.txt"), "old\r\n");
     EXPECT_EQ(ReadData("velpar1.txt"), "a\r\n");
     EXPECT_EQ(ReadData("ALIAS"), "A\r\n");
+}
+
+// Group 1's file is there but cannot be opened (here: a directory). The
+// older file must still stay where it is, start after start.
+TEST_F(FormTest, OlderFileBesideAnUnreadableGroupOneStays) {
+    WriteGroups({{"A", {}}, {"B", {"b"}}});
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(WorkDir() + "/DATA/velpar1.txt")));
+    ASSERT_TRUE(QDir(QString::fromStdString(WorkDir() + "/DATA")).mkdir("velpar1.txt"));
+    WriteData("velpar.txt", "old\r\n");
+    WriteData("NASTAV1.ANO", "2");
+    for (int start = 0; start < 3; ++start) Start();
+    EXPECT_EQ(ReadData("velpar.txt"), "old\r\n");
+    EXPECT_EQ(ReadData("ALIAS"), "A\r\nB\r\n");
+    EXPECT_EQ(Lines(f()->CheckListBox1), std::vector<AnsiString>{"b"});
+}
+
+// Names already in ALIAS stay as they are: the older records become group
+// 1's file and "Velpar1" is appended after the names.
+TEST_F(FormTest, OlderFileWithNamesButNoGroupOneBecomesGroupOne) {
+    WriteData("ALIAS", "A\r\n");
+    WriteData("velpar.txt", "old\r\n");
+    Start();
+    EXPECT_EQ(ReadData("ALIAS"), "A\r\nVelpar1\r\n");
+    EXPECT_EQ(ReadData("velpar1.txt"), "old\r\n");
+    EXPECT_FALSE(DataExists("velpar.txt"));
 }
 
 TEST_F(FormTest, StoredGroupNumberChoosesTheCurrentGroup) {

@@ -166,16 +166,11 @@ wait_exit() {
     return 1
 }
 
-# Escape ends the program; a first Escape may only leave the edit line.
+# One Escape ends the program (the focus must not be in the edit line).
 escape_ends_program() {
     focus_window
     xdotool key Escape
-    if ! wait_exit 20; then
-        echo "still running after one Escape; sending a second"
-        focus_window
-        xdotool key Escape
-        wait_exit 100 || fail "the program still runs after Escape"
-    fi
+    wait_exit 100 || fail "the program still runs after Escape"
     local status=0
     wait "$APP_PID" || status=$?
     APP_PID=""

@@ -74,6 +74,20 @@ else
     echo "skip: no ImageMagick 'import', no screenshot taken"
 fi
 
+# ---- "Vzdy navrchu" off: the same window keeps its icon name, the option
+#      is stored, and the keyboard still reaches the form
+xdotool mousemove --window "$WIN" 585 11 click 1
+for _ in $(seq 1 50); do
+    [ "$(cat "$D/NASTAV.ANO")" = "0 1" ] && break
+    sleep 0.1
+done
+printf '0 1' >"$WORK/nastav"
+expect_bytes "$D/NASTAV.ANO" "$WORK/nastav" "window options after the click"
+[ "$(xdotool search --name "^$CAPTION\$" | head -1)" = "$WIN" ] || fail "the window was replaced by another"
+props="$(xprop -id "$WIN" _NET_WM_ICON_NAME 2>/dev/null || true)"
+[ "$(prop_value _NET_WM_ICON_NAME)" = "$icon" ] || fail "_NET_WM_ICON_NAME lost after the click"
+ok "same window, icon name kept"
+
 # ---- Escape ends the program; the main list is a harmless place to click
 xdotool mousemove --window "$WIN" 300 100 click 1
 escape_ends_program
