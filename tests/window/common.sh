@@ -120,12 +120,12 @@ XKB
     ok "keymap with Slovak letters loaded"
 }
 
-# Starts the program ($1) in the empty directory $WORK/run.
+# Starts the program ($1) in $WORK/run (created empty unless the test made it).
 start_program() {
     local prog="$1"
     [ -x "$prog" ] || fail "program '$prog' is not an executable file"
     prog="$(cd "$(dirname "$prog")" && pwd)/$(basename "$prog")"
-    mkdir "$WORK/run"
+    mkdir -p "$WORK/run"
     (
         cd "$WORK/run" || exit 1
         unset QT_QPA_PLATFORM QT_QPA_PLATFORM_PLUGIN_PATH QT_QPA_OFFSCREEN_NO_GLX
