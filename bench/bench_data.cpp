@@ -14,11 +14,10 @@ namespace {
 
 // Letters as Windows-1250 bytes; a share of Slovak ones so that the collation
 // meets accented letters and "ch" as it does with real notes.
-const char* const Consonants[] = {"b", "c", "d", "f", "g", "h", "j", "k", "l", "m", "n",
-                                  "p", "r", "s", "t", "v", "z", "ch", "\x9A", "\x9E",
-                                  "\xE8", "\xBE", "\x9D", "\xF2"};
-const char* const Vowels[] = {"a", "e", "i", "o", "u", "y", "a", "o", "e",
-                              "\xE1", "\xED", "\xE9", "\xFA", "\xFD", "\xF4"};
+const char* const Consonants[] = {"b", "c", "d", "f", "g", "h",  "j",    "k",    "l",    "m",    "n",    "p",
+                                  "r", "s", "t", "v", "z", "ch", "\x9A", "\x9E", "\xE8", "\xBE", "\x9D", "\xF2"};
+const char* const Vowels[] = {"a", "e",    "i",    "o",    "u",    "y",    "a",   "o",
+                              "e", "\xE1", "\xED", "\xE9", "\xFA", "\xFD", "\xF4"};
 
 class LineMaker {
 public:

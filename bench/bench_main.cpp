@@ -41,7 +41,7 @@ struct Row {
     std::string size;
     double median = 0;
     double p95 = 0;
-    double target = -1; // none
+    double target = -1;  // none
     std::string failure; // the measurement could not be taken
 };
 
@@ -95,9 +95,7 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-void progress(const std::string& what) {
-    std::fprintf(stderr, "  %s\n", what.c_str());
-}
+void progress(const std::string& what) { std::fprintf(stderr, "  %s\n", what.c_str()); }
 
 // The form started in a data directory, as the program starts in its
 // working directory; deleted before the directory goes away.
@@ -212,8 +210,7 @@ long long monotonicNs() {
 
 // One start of the probe in `dir`: milliseconds from just before the spawn to
 // the first paint it reports, or a negative number with `why` set.
-double startOnce(const std::string& probe, const std::string& dir, const std::vector<char*>& env,
-                 std::string& why) {
+double startOnce(const std::string& probe, const std::string& dir, const std::vector<char*>& env, std::string& why) {
     // Its output and its complaints through pipes: the complaints (Qt's notes
     // about the environment) are shown only when the start went wrong.
     int out[2], err[2];
@@ -318,8 +315,8 @@ void printTable() {
             std::printf("%-12s  %-20s  %s\n", r.operation.c_str(), r.size.c_str(), r.failure.c_str());
             continue;
         }
-        std::printf("%-12s  %-20s  %10s  %10s  %10s\n", r.operation.c_str(), r.size.c_str(),
-                    number(r.median).c_str(), number(r.p95).c_str(), target.c_str());
+        std::printf("%-12s  %-20s  %10s  %10s  %10s\n", r.operation.c_str(), r.size.c_str(), number(r.median).c_str(),
+                    number(r.p95).c_str(), target.c_str());
     }
     bool header = false;
     for (const Row& r : rows) {

@@ -2,7 +2,6 @@
 // the states they start in.
 #include "app/form1.h"
 
-
 #include <QtGlobal>
 
 // The pictures live in the program's resources, linked in from a library.
@@ -11,7 +10,7 @@ static void initResources() { Q_INIT_RESOURCE(brevalo); }
 namespace {
 
 constexpr TColor Teal = RGB(22, 186, 190);
-constexpr TColor Orange = RGB(255, 128, 0);     // 33023
+constexpr TColor Orange = RGB(255, 128, 0);      // 33023
 constexpr TColor LightBlue = RGB(128, 128, 255); // 16744576
 constexpr TColor VioletBlue = RGB(128, 96, 255); // 16736384
 constexpr TColor ConfirmGrey = RGB(49, 49, 49);  // 3223857
@@ -36,8 +35,8 @@ template <class T> T* place(TWinControl* parent, const char* name, int left, int
 AnsiString sk(const char* utf8) { return platform::Cp1250(utf8); }
 
 // A panel with a caption on a coloured ground.
-TPanel* panel(TWinControl* parent, const char* name, int l, int t, int w, int h, const char* caption,
-              TBevel bevel, TColor color, const TFont& f) {
+TPanel* panel(TWinControl* parent, const char* name, int l, int t, int w, int h, const char* caption, TBevel bevel,
+              TColor color, const TFont& f) {
     TPanel* p = place<TPanel>(parent, name, l, t, w, h);
     p->SetBevelOuter(bevel);
     if (color != clBtnFace) p->SetColor(color);
@@ -46,8 +45,8 @@ TPanel* panel(TWinControl* parent, const char* name, int l, int t, int w, int h,
     return p;
 }
 
-TSpeedButton* speedButton(TWinControl* parent, const char* name, int l, int t, int w, int h,
-                          const char* hint, const char* glyph) {
+TSpeedButton* speedButton(TWinControl* parent, const char* name, int l, int t, int w, int h, const char* hint,
+                          const char* glyph) {
     TSpeedButton* b = place<TSpeedButton>(parent, name, l, t, w, h);
     b->SetHint(sk(hint));
     b->SetGlyph(glyph);
@@ -91,13 +90,13 @@ void TForm1::CreateControls() {
     Edit1->SetHint("max. 15");
     Edit2 = edit(this, "Edit2", 79, 4, 242, 21, 54);
     Edit2->SetHint("max. 54");
-    Panel32 = panel(this, "Panel32", 328, 4, 24, 21, "", TBevel::Raised, clBlack,
-                    font("Courier New CE", -13, true, Orange));
+    Panel32 =
+        panel(this, "Panel32", 328, 4, 24, 21, "", TBevel::Raised, clBlack, font("Courier New CE", -13, true, Orange));
     Panel32->SetHint(sk("Počet označených."));
     Button1 = button(this, "Button1", 356, 4, 49, 21, "&Pridaj");
     Button1->SetDefault(true);
-    Panel7 = panel(this, "Panel7", 412, 4, 33, 21, "Qel", TBevel::None, clBlack,
-                   font("MS Sans Serif", -13, true, clLime));
+    Panel7 =
+        panel(this, "Panel7", 412, 4, 33, 21, "Qel", TBevel::None, clBlack, font("MS Sans Serif", -13, true, clLime));
     Panel8 = panel(this, "Panel8", 444, 4, 64, 21, "Software", TBevel::None, clBlack,
                    font("MS Sans Serif", -13, true, clYellow));
     Panel9 = panel(this, "Panel9", 507, 4, 65, 21, "28.1.2004", TBevel::None, clBlack,
@@ -126,13 +125,13 @@ void TForm1::CreateControls() {
     ListBox2->SetMultiSelect(true);
 
     // ---- counters and the edit line
-    Panel5 = panel(this, "Panel5", 0, 190, 41, 25, "", TBevel::Raised, clBlack,
-                   font("Courier New CE", -13, true, clLime));
+    Panel5 =
+        panel(this, "Panel5", 0, 190, 41, 25, "", TBevel::Raised, clBlack, font("Courier New CE", -13, true, clLime));
     Panel5->SetHint(sk("Počet záznamov."));
     Panel1 = panel(this, "Panel1", 40, 190, 17, 25, "/", TBevel::Raised, clBlack,
                    font("MS Sans Serif", -11, false, clYellow));
-    Panel6 = panel(this, "Panel6", 56, 190, 40, 25, "", TBevel::Raised, clBlack,
-                   font("Courier New CE", -13, true, Orange));
+    Panel6 =
+        panel(this, "Panel6", 56, 190, 40, 25, "", TBevel::Raised, clBlack, font("Courier New CE", -13, true, Orange));
     Panel6->SetHint(sk("Počet označených."));
     Panel15 = panel(this, "Panel15", 103, 190, 73, 25, "", TBevel::Raised, clBlack,
                     font("Times New Roman CE", -13, true, LightBlue));
@@ -148,17 +147,15 @@ void TForm1::CreateControls() {
     SpeedButton7 = speedButton(this, "SpeedButton7", 467, 190, 17, 17, "Ozač všetky", ":/glyphs/check_all.xpm");
     SpeedButton6 = speedButton(this, "SpeedButton6", 483, 190, 17, 17, "Odznač všetky", ":/glyphs/uncheck_all.xpm");
     SpeedButton6->SetEnabled(false);
-    SpeedButton5 = speedButton(this, "SpeedButton5", 499, 190, 17, 17, "Tlačiť aktuálnu skupinu",
-                               ":/glyphs/print_group.xpm");
-    SpeedButton4 = speedButton(this, "SpeedButton4", 515, 190, 17, 17, "Vymaž označené",
-                               ":/glyphs/delete_checked.xpm");
+    SpeedButton5 =
+        speedButton(this, "SpeedButton5", 499, 190, 17, 17, "Tlačiť aktuálnu skupinu", ":/glyphs/print_group.xpm");
+    SpeedButton4 = speedButton(this, "SpeedButton4", 515, 190, 17, 17, "Vymaž označené", ":/glyphs/delete_checked.xpm");
     SpeedButton4->SetEnabled(false);
     SpeedButton3 = speedButton(this, "SpeedButton3", 538, 190, 17, 17, "Tlačiť všetko", ":/glyphs/print_all.xpm");
-    SpeedButton2 = speedButton(this, "SpeedButton2", 561, 190, 17, 17, "Vytvor novú skupinu",
-                               ":/glyphs/new_group.xpm");
+    SpeedButton2 = speedButton(this, "SpeedButton2", 561, 190, 17, 17, "Vytvor novú skupinu", ":/glyphs/new_group.xpm");
     SpeedButton1 = speedButton(this, "SpeedButton1", 578, 190, 17, 17, "Vymaž skupinu", ":/glyphs/delete_group.xpm");
-    SpeedButton8 = speedButton(this, "SpeedButton8", 578, 206, 17, 17, "Tlačiť nájdené položky",
-                               ":/glyphs/print_found.xpm");
+    SpeedButton8 =
+        speedButton(this, "SpeedButton8", 578, 206, 17, 17, "Tlačiť nájdené položky", ":/glyphs/print_found.xpm");
     SpeedButton8->SetEnabled(false);
     Panel11 = panel(this, "Panel11", 610, 190, 33, 25, "", TBevel::Raised, clBlack,
                     font("Times New Roman CE", -13, true, LightBlue));
@@ -179,8 +176,8 @@ void TForm1::CreateControls() {
     Button4->SetCancel(true);
 
     // ---- import browser (hidden until import mode)
-    SpeedButton11 = speedButton(this, "SpeedButton11", 192, 190, 121, 32,
-                                "Importuj označené do označenej skupiny.", ":/glyphs/import_marked.xpm");
+    SpeedButton11 = speedButton(this, "SpeedButton11", 192, 190, 121, 32, "Importuj označené do označenej skupiny.",
+                                ":/glyphs/import_marked.xpm");
     SpeedButton11->SetEnabled(false);
     SpeedButton11->Hide();
     Panel33 = panel(this, "Panel33", 324, 196, 125, 21, "Importovať?", TBevel::None, clBlack,
@@ -212,10 +209,10 @@ void TForm1::CreateControls() {
     // ---- confirm panel (hidden until a deletion asks)
     Panel12 = panel(this, "Panel12", 142, 63, 319, 121, "", TBevel::None, ConfirmGrey, FormFont);
     Panel12->Hide();
-    Panel13 = panel(Panel12, "Panel13", 16, 8, 286, 33, "V zozname sa už nenachádzajú žiadne záznamy.",
-                    TBevel::None, ConfirmGrey, font("MS Sans Serif", -13, false, LightBlue));
-    Panel14 = panel(Panel12, "Panel14", 63, 40, 192, 25, "Chceš zmazať skupinu(y)?", TBevel::None,
-                    ConfirmGrey, font("MS Sans Serif", -13, true, clYellow));
+    Panel13 = panel(Panel12, "Panel13", 16, 8, 286, 33, "V zozname sa už nenachádzajú žiadne záznamy.", TBevel::None,
+                    ConfirmGrey, font("MS Sans Serif", -13, false, LightBlue));
+    Panel14 = panel(Panel12, "Panel14", 63, 40, 192, 25, "Chceš zmazať skupinu(y)?", TBevel::None, ConfirmGrey,
+                    font("MS Sans Serif", -13, true, clYellow));
     Button6 = button(Panel12, "Button6", 87, 79, 57, 25, "Án&o ");
     Button6->SetDefault(true);
     Button7 = button(Panel12, "Button7", 175, 79, 55, 25, "&Nie");
@@ -252,8 +249,8 @@ void TForm1::CreateControls() {
                     font("Times New Roman CE", -29, true, clLime));
     Panel23 = panel(Panel20, "Panel23", 426, 8, 104, 24, "Brevalo 1.4w", TBevel::None, clBlack,
                     font("Tahoma", -13, true, Orange));
-    Panel26 = panel(Panel20, "Panel26", 452, 56, 56, 21, "2004", TBevel::None, clBlack,
-                    font("My Pager", -16, true, clLime));
+    Panel26 =
+        panel(Panel20, "Panel26", 452, 56, 56, 21, "2004", TBevel::None, clBlack, font("My Pager", -16, true, clLime));
     Panel25 = panel(Panel20, "Panel25", 426, 79, 104, 21, "qel@example.org", TBevel::None, clBlack,
                     font("Tahoma", -12, false, clWhite));
     Panel21 = panel(Panel20, "Panel21", 436, 95, 32, 21, "Qel", TBevel::None, clBlack,
@@ -288,6 +285,6 @@ void TForm1::CreateControls() {
     MenuItem1 = PopupMenu2->Add("MenuItem1", sk("Obnoviť"));
     MenuItem2 = PopupMenu2->Add("MenuItem2", "Koniec");
 
-    SetTabOrder({Edit1, Edit2, Button1, CheckListBox1, ListBox2, Button4, Edit3, Button2, ListBox3,
-                 CheckBox1, CheckBox2});
+    SetTabOrder(
+        {Edit1, Edit2, Button1, CheckListBox1, ListBox2, Button4, Edit3, Button2, ListBox3, CheckBox1, CheckBox2});
 }

@@ -78,8 +78,7 @@ TDirectoryListBox::TDirectoryListBox(TWinControl* parent, const char* name)
 
 void TDirectoryListBox::SetDirectory(const AnsiString& dir) { directory_ = dir; }
 
-TFileListBox::TFileListBox(TWinControl* parent, const char* name)
-    : TWinControl(parent, name, new QListWidget) {
+TFileListBox::TFileListBox(TWinControl* parent, const char* name) : TWinControl(parent, name, new QListWidget) {
     widget_->setFocusPolicy(Qt::StrongFocus);
     directory_ = platform::GetCurrentDir();
     applyLook();

@@ -126,9 +126,7 @@ TForm* TControl::Form() const {
     return dynamic_cast<TForm*>(const_cast<TControl*>(c));
 }
 
-void TControl::SetBounds(int left, int top, int width, int height) {
-    widget_->setGeometry(left, top, width, height);
-}
+void TControl::SetBounds(int left, int top, int width, int height) { widget_->setGeometry(left, top, width, height); }
 int TControl::Left() const { return widget_->x(); }
 int TControl::Top() const { return widget_->y(); }
 int TControl::Width() const { return widget_->width(); }
@@ -233,9 +231,7 @@ namespace {
 class Cp1250Validator : public QValidator {
 public:
     using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        return platform::CanHold(input) ? Acceptable : Invalid;
-    }
+    State validate(QString& input, int&) const override { return platform::CanHold(input) ? Acceptable : Invalid; }
 };
 
 class EditWidget : public QLineEdit {
@@ -334,8 +330,7 @@ char TButton::Accelerator() const {
     return 0;
 }
 
-TSpeedButton::TSpeedButton(TWinControl* parent, const char* name)
-    : TControl(parent, name, new QToolButton) {
+TSpeedButton::TSpeedButton(TWinControl* parent, const char* name) : TControl(parent, name, new QToolButton) {
     auto* b = static_cast<QToolButton*>(widget_);
     b->setFocusPolicy(Qt::NoFocus); // a speed button never takes the focus
     QObject::connect(b, &QToolButton::clicked, b, [this] { fire(OnClick); });
@@ -400,9 +395,15 @@ void TPanel::applyLook() {
     TControl::applyLook();
     auto* l = static_cast<QLabel*>(widget_);
     switch (bevel_) {
-    case TBevel::None: l->setFrameStyle(QFrame::NoFrame); break;
-    case TBevel::Raised: l->setFrameStyle(QFrame::Panel | QFrame::Raised); break;
-    case TBevel::Lowered: l->setFrameStyle(QFrame::Panel | QFrame::Sunken); break;
+    case TBevel::None:
+        l->setFrameStyle(QFrame::NoFrame);
+        break;
+    case TBevel::Raised:
+        l->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        break;
+    case TBevel::Lowered:
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        break;
     }
     l->setLineWidth(1);
 }
@@ -439,6 +440,4 @@ void TImage::SetPicture(const char* resource) {
     static_cast<QLabel*>(widget_)->setPixmap(QPixmap(QString::fromLatin1(resource)));
 }
 
-void TImage::SetStretch(bool stretch) {
-    static_cast<QLabel*>(widget_)->setScaledContents(stretch);
-}
+void TImage::SetStretch(bool stretch) { static_cast<QLabel*>(widget_)->setScaledContents(stretch); }

@@ -65,7 +65,7 @@ namespace platform {
 class EventBridge;
 // Refuses text with a character that has no Windows-1250 byte.
 QValidator* NewCp1250Validator(QObject* parent);
-}
+} // namespace platform
 
 class TControl : public TComponent {
 public:

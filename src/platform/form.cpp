@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
-#include <QPixmap>
 #include <QKeyEvent>
+#include <QPixmap>
 #include <QWidget>
 #include <QWindow>
 
@@ -37,8 +37,7 @@ protected:
     }
     void changeEvent(QEvent* e) override {
         QWidget::changeEvent(e);
-        if (form && e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
-            form->minimized();
+        if (form && e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) form->minimized();
     }
 };
 
@@ -63,9 +62,7 @@ private:
     TForm* form_;
 };
 
-Qt::KeyboardModifiers plainModifiers(const QKeyEvent* e) {
-    return e->modifiers() & ~Qt::KeypadModifier;
-}
+Qt::KeyboardModifiers plainModifiers(const QKeyEvent* e) { return e->modifiers() & ~Qt::KeypadModifier; }
 
 } // namespace
 
@@ -73,9 +70,8 @@ TForm::TForm(TComponent* owner, const char* name) : TWinControl(nullptr, name, n
     // The form is owned by the application (or by whoever creates it).
     (void)owner;
     static_cast<FormWidget*>(widget_)->form = this;
-    widget_->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                            Qt::WindowCloseButtonHint);
+    widget_->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     widget_->setAttribute(Qt::WA_DeleteOnClose, false);
     keyFilter_ = new DialogKeyFilter(this);
     keyFilter_->setParent(widget_);
@@ -130,9 +126,7 @@ void TForm::Close() {
 
 bool TForm::IsMinimized() const { return widget_->windowState() & Qt::WindowMinimized; }
 
-TWinControl* TForm::ActiveControl() const {
-    return dynamic_cast<TWinControl*>(controlOf(widget_->focusWidget()));
-}
+TWinControl* TForm::ActiveControl() const { return dynamic_cast<TWinControl*>(controlOf(widget_->focusWidget())); }
 
 void TForm::SetTabOrder(std::initializer_list<TWinControl*> order) {
     const TWinControl* prev = nullptr;

@@ -21,10 +21,14 @@ void RegisterFontSubstitutes() {
 QColor ToQColor(TColor color) {
     const QPalette p = QApplication::palette();
     switch (color) {
-    case clBtnFace: return p.color(QPalette::Button);
-    case clWindow: return p.color(QPalette::Base);
-    case clWindowText: return p.color(QPalette::Text);
-    default: return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+    case clBtnFace:
+        return p.color(QPalette::Button);
+    case clWindow:
+        return p.color(QPalette::Base);
+    case clWindowText:
+        return p.color(QPalette::Text);
+    default:
+        return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
     }
 }
 
@@ -46,8 +50,7 @@ void ApplyColors(QWidget* w, TColor background, TColor text, bool fillBackground
     }
     if (text >= 0) {
         const QColor c = ToQColor(text);
-        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-            p.setColor(role, c);
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) p.setColor(role, c);
     }
     w->setPalette(p);
     if (fillBackground) w->setAutoFillBackground(true);

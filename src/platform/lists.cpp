@@ -15,19 +15,19 @@ class LinesModel : public QAbstractListModel, public TStringsObserver {
 public:
     LinesModel(TListBox* owner, bool checkable) : owner_(owner), checkable_(checkable) {}
 
-    int rowCount(const QModelIndex& parent) const override {
-        return parent.isValid() ? 0 : owner_->items_->Count();
-    }
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : owner_->items_->Count(); }
 
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || index.row() >= owner_->items_->Count()) return {};
         switch (role) {
         case Qt::DisplayRole:
-        case Qt::AccessibleTextRole: return ToQt((*owner_->items_)[index.row()]);
+        case Qt::AccessibleTextRole:
+            return ToQt((*owner_->items_)[index.row()]);
         case Qt::CheckStateRole:
             if (!checkable_) return {};
             return owner_->items_->Checked(index.row()) ? Qt::Checked : Qt::Unchecked;
-        default: return {};
+        default:
+            return {};
         }
     }
 
@@ -237,8 +237,7 @@ void TListBox::SetItemHeight(int height) {
 void TListBox::SetMultiSelect(bool multi) {
     multiSelect_ = multi;
     platform::ListView::ProgramChange pc(View());
-    View()->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection
-                                   : QAbstractItemView::SingleSelection);
+    View()->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
 }
 
 int TListBox::ItemIndex() const {
@@ -278,9 +277,7 @@ void TListBox::SetSelected(int index, bool selected) {
     if (selected) sm->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
 }
 
-int TListBox::SelCount() const {
-    return static_cast<int>(View()->selectionModel()->selectedIndexes().size());
-}
+int TListBox::SelCount() const { return static_cast<int>(View()->selectionModel()->selectedIndexes().size()); }
 
 void TListBox::ClearSelection() {
     platform::ListView::ProgramChange pc(View());

@@ -31,8 +31,8 @@ public:
     bool MultiSelect() const { return multiSelect_; }
     void SetMultiSelect(bool multi);
 
-    int ItemIndex() const;          // the line with the caret, or -1
-    void SetItemIndex(int index);   // selects that line alone (-1: none)
+    int ItemIndex() const;        // the line with the caret, or -1
+    void SetItemIndex(int index); // selects that line alone (-1: none)
     bool Selected(int index) const;
     void SetSelected(int index, bool selected);
     int SelCount() const;

@@ -12,8 +12,7 @@
 namespace platform {
 
 std::vector<AnsiString> SplitLines(std::string_view bytes) {
-    if (const auto nul = bytes.find('\0'); nul != std::string_view::npos)
-        bytes = bytes.substr(0, nul);
+    if (const auto nul = bytes.find('\0'); nul != std::string_view::npos) bytes = bytes.substr(0, nul);
     std::vector<AnsiString> lines;
     size_t start = 0;
     const size_t n = bytes.size();
@@ -66,9 +65,7 @@ const QCollator& collator() {
 
 } // namespace
 
-int CompareText(std::string_view a, std::string_view b) {
-    return collator().compare(ToQt(a), ToQt(b));
-}
+int CompareText(std::string_view a, std::string_view b) { return collator().compare(ToQt(a), ToQt(b)); }
 
 void SortLines(std::vector<AnsiString>& lines) {
     // A natural merge sort: the lines are cut into the runs that are already
@@ -217,9 +214,7 @@ void TStrings::Assign(std::vector<AnsiString> lines) {
     reset();
 }
 
-void TStrings::LoadFromFile(const AnsiString& path) {
-    Assign(platform::SplitLines(platform::ReadWholeFile(path)));
-}
+void TStrings::LoadFromFile(const AnsiString& path) { Assign(platform::SplitLines(platform::ReadWholeFile(path))); }
 
 void TStrings::SaveToFile(const AnsiString& path) const {
     platform::ReplaceWholeFile(path, platform::JoinLines(lines_));

@@ -29,10 +29,10 @@ void SortLines(std::vector<AnsiString>& lines);
 class TStringsObserver {
 public:
     virtual ~TStringsObserver() = default;
-    virtual void StringsReset() = 0;                     // anything may have changed
+    virtual void StringsReset() = 0; // anything may have changed
     virtual void StringsInserted(int index, int count) = 0;
     virtual void StringsRemoved(int index, int count) = 0;
-    virtual void StringsChanged(int index) = 0;          // text or check flag of one line
+    virtual void StringsChanged(int index) = 0; // text or check flag of one line
 };
 
 class TStrings {
@@ -52,7 +52,7 @@ public:
     bool Sorted() const { return sorted_; }
     void SetSorted(bool sorted);
 
-    int Add(const AnsiString& line);              // index where the line went
+    int Add(const AnsiString& line);                // index where the line went
     void AddStrings(std::vector<AnsiString> lines); // as many Adds, done at once
     void Insert(int index, const AnsiString& line); // at that index, even when sorted
     void Put(int index, const AnsiString& line);    // replaces the line in its place, unchecked
@@ -61,8 +61,8 @@ public:
     // Replaces every line; sorted lists sort them.
     void Assign(std::vector<AnsiString> lines);
 
-    void LoadFromFile(const AnsiString& path);       // throws EFileError
-    void SaveToFile(const AnsiString& path) const;   // atomic; throws EFileError
+    void LoadFromFile(const AnsiString& path);     // throws EFileError
+    void SaveToFile(const AnsiString& path) const; // atomic; throws EFileError
 
     // Check flags, used by the check list.
     bool Checked(int index) const { return checked_.at(static_cast<size_t>(index)) != 0; }

@@ -1,9 +1,9 @@
 #include "form/form_fixture.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QTest>
 

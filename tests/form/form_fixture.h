@@ -3,9 +3,9 @@
 // form started in it, shown offscreen and driven through its widgets.
 #include "app/form1.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QLineEdit>
-#include <QAbstractItemView>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>

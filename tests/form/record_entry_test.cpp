@@ -72,8 +72,8 @@ TEST_F(RecordEntry, DuplicatesAreKept) {
     Start();
     Add("k", "same");
     Add("k", "same");
-    EXPECT_EQ(ReadData("velpar1.txt"), std::string(" k              ") + " - same\r\n" + " k              " +
-                                           " - same\r\n");
+    EXPECT_EQ(ReadData("velpar1.txt"),
+              std::string(" k              ") + " - same\r\n" + " k              " + " - same\r\n");
 }
 
 TEST_F(RecordEntry, BackspaceInAnEmptyTextReturnsToTheKey) {
@@ -142,12 +142,12 @@ TEST_F(RecordEntry, SlovakTextIsStoredAsWindows1250AndShownBack) {
     Add(QString::fromUtf8("kľúč"), text);
     AnsiString expected;
     ASSERT_TRUE(platform::FromQt(text, expected));
-    EXPECT_EQ(ReadData("velpar1.txt"), std::string(" ") + cp("kľúč") + std::string(11, ' ') + " - " + expected + "\r\n");
+    EXPECT_EQ(ReadData("velpar1.txt"),
+              std::string(" ") + cp("kľúč") + std::string(11, ' ') + " - " + expected + "\r\n");
     Start(); // a restart shows it back unchanged
     ASSERT_EQ(Lines(f()->CheckListBox1).size(), 1u);
     auto* view = static_cast<QAbstractItemView*>(f()->CheckListBox1->Widget());
-    EXPECT_EQ(view->model()->index(0, 0).data().toString(),
-              QString::fromUtf8(" kľúč            - ") + text);
+    EXPECT_EQ(view->model()->index(0, 0).data().toString(), QString::fromUtf8(" kľúč            - ") + text);
 }
 
 TEST_F(RecordEntry, CharacterWithoutAWindows1250ByteIsNotInserted) {

@@ -35,8 +35,7 @@ TEST_F(FormTest, StartLoadsGroupsAndTheCurrentGroupSortedAndUnchecked) {
     WriteData("NASTAV1.ANO", "1\r\n");
     WriteData("NASTAV.ANO", "1 1");
     Start();
-    EXPECT_EQ(Lines(f()->CheckListBox1),
-              (std::vector<AnsiString>{" alfa           - a", " zeta           - z"}));
+    EXPECT_EQ(Lines(f()->CheckListBox1), (std::vector<AnsiString>{" alfa           - a", " zeta           - z"}));
     EXPECT_FALSE(f()->CheckListBox1->Checked(0));
     EXPECT_EQ(f()->Panel5->Caption(), "2");
     EXPECT_EQ(f()->Panel11->Caption(), "2");
@@ -97,8 +96,16 @@ TEST_F(FormTest, StoredGroupNumberChoosesTheCurrentGroup) {
         std::string stored;
         int group;
     } cases[] = {
-        {"7", 2},  {"2abc", 1}, {"2\r\n", 1}, {"3", 2}, {"", 0}, {"0", 0}, {"-3", 0}, {"abc", 0},
-        {"99999999999999999999", 2}, {std::string(500, ' ') + "2", 1},
+        {"7", 2},
+        {"2abc", 1},
+        {"2\r\n", 1},
+        {"3", 2},
+        {"", 0},
+        {"0", 0},
+        {"-3", 0},
+        {"abc", 0},
+        {"99999999999999999999", 2},
+        {std::string(500, ' ') + "2", 1},
     };
     WriteGroups({{"A", {"a"}}, {"B", {"b"}}, {"C", {"c"}}});
     for (const auto& c : cases) {
@@ -118,9 +125,12 @@ TEST_F(FormTest, WindowOptionsAppliedAndRewritten) {
         bool onTop, box1, box2;
         std::string after;
     } cases[] = {
-        {"1 1", true, true, true, "1 1"},    {"1 0", true, true, false, "1 0"},
-        {"0 1", false, false, true, "0 1"},  {"0 0", false, false, false, "0 0"},
-        {"x", true, true, false, "1 0"},     {"", true, true, false, "1 0"},
+        {"1 1", true, true, true, "1 1"},
+        {"1 0", true, true, false, "1 0"},
+        {"0 1", false, false, true, "0 1"},
+        {"0 0", false, false, false, "0 0"},
+        {"x", true, true, false, "1 0"},
+        {"", true, true, false, "1 0"},
         {"0 0\r\nmore", false, false, false, "0 0"},
     };
     WriteGroups({{"A", {}}});

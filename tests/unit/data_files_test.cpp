@@ -19,9 +19,8 @@ TEST(DataFiles, WindowOptionsLine) {
         const char* line;
         bool top, tray;
     } cases[] = {
-        {"1 1", true, true}, {"0 0", false, false}, {"0 1", false, true}, {"1 0", true, false},
-        {"x", true, false},  {"", true, false},     {"0 0 ", true, false}, {"00", true, false},
-        {" 0 1", true, false},
+        {"1 1", true, true}, {"0 0", false, false}, {"0 1", false, true}, {"1 0", true, false},  {"x", true, false},
+        {"", true, false},   {"0 0 ", true, false}, {"00", true, false},  {" 0 1", true, false},
     };
     for (const auto& c : cases) {
         const WindowOptions o = ParseWindowOptions(c.line);
@@ -40,8 +39,17 @@ TEST(DataFiles, GroupNumberReadLeniently) {
         const char* line;
         long long number;
     } cases[] = {
-        {"7", 7},   {"2abc", 2}, {"  3", 3},   {"\t+4x", 4}, {"-2", -2}, {"", 0},
-        {"abc", 0}, {"+", 0},    {"0012", 12}, {"1 2", 1},   {"99999999999999999999999", big},
+        {"7", 7},
+        {"2abc", 2},
+        {"  3", 3},
+        {"\t+4x", 4},
+        {"-2", -2},
+        {"", 0},
+        {"abc", 0},
+        {"+", 0},
+        {"0012", 12},
+        {"1 2", 1},
+        {"99999999999999999999999", big},
         {"-99999999999999999999999", -big},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseGroupNumber(c.line), c.number) << '"' << c.line << '"';
@@ -52,8 +60,15 @@ TEST(DataFiles, CurrentGroupStaysWithinTheGroups) {
         long long number;
         int groups, index;
     } cases[] = {
-        {1, 3, 0}, {2, 3, 1}, {3, 3, 2}, {7, 3, 2}, {0, 3, 0}, {-5, 3, 0},
-        {std::numeric_limits<long long>::max(), 3, 2}, {1, 1, 0}, {5, 0, 0},
+        {1, 3, 0},
+        {2, 3, 1},
+        {3, 3, 2},
+        {7, 3, 2},
+        {0, 3, 0},
+        {-5, 3, 0},
+        {std::numeric_limits<long long>::max(), 3, 2},
+        {1, 1, 0},
+        {5, 0, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CurrentGroupFor(c.number, c.groups), c.index) << c.number << " of " << c.groups;

@@ -11,10 +11,8 @@ TEST(RecordLine, KeyFilledToFifteenColumnsNothingTrimmed) {
         const char* text;
         const char* line;
     } cases[] = {
-        {"abc", "hello", " abc             - hello"},
-        {"123456789012345", "t", " 123456789012345 - t"},
-        {"", "text", "                 - text"},
-        {" a ", "  x  ", "  a              -   x  "},
+        {"abc", "hello", " abc             - hello"},   {"123456789012345", "t", " 123456789012345 - t"},
+        {"", "text", "                 - text"},        {" a ", "  x  ", "  a              -   x  "},
         {"a - b", "c - d", " a - b           - c - d"},
     };
     for (const auto& c : cases) EXPECT_EQ(BuildRecordLine(c.key, c.text), c.line) << c.key;

@@ -39,9 +39,9 @@ int cmp(const char* a, const char* b) { return platform::CompareText(Cp1250(a), 
 TEST(Collation, SlovakOrderSpaceFirstCaseIgnored) {
     // Each pair: first sorts before second.
     const std::pair<const char*, const char*> before[] = {
-        {" z", "0"},   {"0", "a"},     {" ", "a"},    {"a", "á"},    {"á", "b"},   {"c", "č"},
-        {"č", "d"},    {"h", "ch"},    {"ch", "i"},   {"hz", "ch"},  {"s", "š"},   {"š", "t"},
-        {"z", "ž"},    {"l", "ľ"},     {"o", "ô"},    {"a", "B"},    {"A", "b"},   {"ab ", "abc"},
+        {" z", "0"}, {"0", "a"},  {" ", "a"},  {"a", "á"},   {"á", "b"}, {"c", "č"},
+        {"č", "d"},  {"h", "ch"}, {"ch", "i"}, {"hz", "ch"}, {"s", "š"}, {"š", "t"},
+        {"z", "ž"},  {"l", "ľ"},  {"o", "ô"},  {"a", "B"},   {"A", "b"}, {"ab ", "abc"},
     };
     for (const auto& [a, b] : before) {
         EXPECT_LT(cmp(a, b), 0) << a << " < " << b;
