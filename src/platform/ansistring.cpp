@@ -36,11 +36,15 @@ const Tables& tables() {
 
 } // namespace
 
-QString ToQt(std::string_view text) {
+QChar* DecodeTo(std::string_view text, QChar* out) {
     const auto& t = tables().toUnicode;
+    for (unsigned char c : text) *out++ = QChar(t[c]);
+    return out;
+}
+
+QString ToQt(std::string_view text) {
     QString out(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
-    QChar* d = out.data();
-    for (unsigned char c : text) *d++ = QChar(t[c]);
+    DecodeTo(text, out.data());
     return out;
 }
 

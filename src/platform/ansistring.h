@@ -14,6 +14,10 @@ namespace platform {
 // Windows-1250 bytes to a QString for display.
 QString ToQt(std::string_view text);
 
+// The same into `out`, which has room for text.size() characters; returns
+// the end of what was written.
+QChar* DecodeTo(std::string_view text, QChar* out);
+
 // A QString typed or pasted by the user to Windows-1250 bytes. Returns false
 // (and leaves `out` untouched) when a character has no Windows-1250 byte.
 bool FromQt(const QString& text, AnsiString& out);

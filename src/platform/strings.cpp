@@ -7,7 +7,6 @@
 #include <QString>
 
 #include <algorithm>
-#include <array>
 
 namespace platform {
 
@@ -40,18 +39,6 @@ std::string JoinLines(const std::vector<AnsiString>& lines) {
 
 namespace {
 
-const std::array<char16_t, 256>& decodeTable() {
-    static const std::array<char16_t, 256> t = [] {
-        std::array<char16_t, 256> a{};
-        for (int b = 0; b < 256; ++b) {
-            const char byte = static_cast<char>(b);
-            a[b] = ToQt(std::string_view(&byte, 1)).at(0).unicode();
-        }
-        return a;
-    }();
-    return t;
-}
-
 const QCollator& collator() {
     static const QCollator c = [] {
         QCollator k(QLocale(QLocale::Slovak, QLocale::Slovakia));
@@ -81,14 +68,11 @@ void SortLines(std::vector<AnsiString>& lines) {
     QString text(static_cast<qsizetype>(total), Qt::Uninitialized);
     std::vector<QStringView> keys;
     keys.reserve(n);
-    {
-        const auto& table = decodeTable();
-        char16_t* d = reinterpret_cast<char16_t*>(text.data());
-        for (const auto& l : lines) {
-            const char16_t* start = d;
-            for (unsigned char ch : l) *d++ = table[ch];
-            keys.emplace_back(start, d - start);
-        }
+    QChar* d = text.data();
+    for (const auto& l : lines) {
+        QChar* const start = d;
+        d = DecodeTo(l, d);
+        keys.emplace_back(start, d - start);
     }
     const QCollator& c = collator();
 
