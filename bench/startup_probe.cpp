@@ -2,6 +2,7 @@
 // argument, and at the form's first paint prints CLOCK_MONOTONIC in
 // nanoseconds and ends at once.
 #include "app/form1.h"
+#include "app/program.h"
 
 #include <QEvent>
 #include <QObject>
@@ -39,15 +40,11 @@ int main(int argc, char** argv) {
     // A message box would wait for a click that never comes.
     Application->MessageSink = [](const AnsiString& m) { std::fprintf(stderr, "probe: %s\n", m.c_str()); };
     FirstPaint filter;
-    try {
-        Application->Initialize();
-        Application->SetTitle("Brevalo v. 1.4w");
-        Application->CreateForm(Form1);
-        Form1->Widget()->installEventFilter(&filter);
-        Application->Run();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "probe: %s\n", e.what());
-        return 1;
-    }
+    bool created = false;
+    RunProgram([&](TForm1* form) {
+        form->Widget()->installEventFilter(&filter);
+        created = true;
+    });
+    if (!created) return 1; // the start-up failed
     return 3; // closed without ever being painted
 }

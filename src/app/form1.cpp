@@ -1,5 +1,6 @@
 #include "app/form1.h"
 
+#include "app/program.h"
 #include "storage/data_files.h"
 
 TForm1* Form1 = nullptr;
@@ -30,5 +31,5 @@ void TForm1::UpdateTitle() {
     const TStrings* groups = ListBox2->Items();
     const AnsiString name =
         CurrentGroup >= 0 && CurrentGroup < groups->Count() ? (*groups)[CurrentGroup] : AnsiString();
-    Application->SetTitle(name + " - Brevalo v. 1.4w");
+    Application->SetTitle(name + " - " + ProgramTitle);
 }

@@ -1,6 +1,7 @@
 // The form's controls: places, sizes, captions, hints, fonts, colours and
 // the states they start in.
 #include "app/form1.h"
+#include "app/program.h"
 
 #include <QtGlobal>
 
@@ -79,7 +80,7 @@ TStaticText* helpText(TWinControl* parent, const char* name, int l, int t, int w
 
 void TForm1::CreateControls() {
     initResources();
-    SetCaption("Brevalo v. 1.4w");
+    SetCaption(ProgramTitle);
     SetClientSize(691, 256);
     SetPosition(1, 324);
     SetFont(FormFont);

@@ -1,6 +1,7 @@
 #include "platform/application.h"
 
 #include "platform/form.h"
+#include "platform/input.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -10,7 +11,7 @@
 TApplication* Application = nullptr;
 
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr, "Application") {
-    qt_ = std::make_unique<QApplication>(argc, argv);
+    qt_.reset(platform::NewApplication(argc, argv));
     // One look on every desktop, close to the classic one the form was drawn for.
     if (QStyle* s = QStyleFactory::create("Fusion")) QApplication::setStyle(s);
     platform::RegisterFontSubstitutes();

@@ -8,6 +8,8 @@
 #include <QListWidget>
 #include <QStorageInfo>
 
+#include <algorithm>
+
 TComboBox::TComboBox(TWinControl* parent, const char* name) : TWinControl(parent, name, new QComboBox) {
     auto* c = Combo();
     c->setFocusPolicy(Qt::StrongFocus);
@@ -17,31 +19,52 @@ TComboBox::TComboBox(TWinControl* parent, const char* name) : TWinControl(parent
 
 QComboBox* TComboBox::Combo() const { return static_cast<QComboBox*>(widget_); }
 
+QString TComboBox::shown(const AnsiString& text) const { return platform::ToQt(text); }
+
+AnsiString TComboBox::typed(const QString& text) const {
+    AnsiString out;
+    platform::FromQt(text, out);
+    return out;
+}
+
 void TComboBox::SetItems(const std::vector<AnsiString>& items) {
     QSignalBlocker block(Combo());
     const QString text = Combo()->currentText();
     Combo()->clear();
-    for (const auto& i : items) Combo()->addItem(platform::ToQt(i));
+    items_ = items;
+    for (const auto& i : items_) Combo()->addItem(shown(i));
     Combo()->setCurrentText(text);
 }
 
-int TComboBox::ItemCount() const { return Combo()->count(); }
+int TComboBox::ItemCount() const { return static_cast<int>(items_.size()); }
 
 AnsiString TComboBox::Item(int index) const {
-    AnsiString out;
-    platform::FromQt(Combo()->itemText(index), out);
-    return out;
+    if (index < 0 || index >= ItemCount()) throw EListError(index);
+    return items_[static_cast<size_t>(index)];
+}
+
+int TComboBox::ItemIndex() const { return Combo()->currentIndex(); }
+
+void TComboBox::SetItemIndex(int index) {
+    QSignalBlocker block(Combo());
+    Combo()->setCurrentIndex(index >= 0 && index < ItemCount() ? index : -1);
 }
 
 AnsiString TComboBox::Text() const {
-    AnsiString out;
-    platform::FromQt(Combo()->currentText(), out);
-    return out;
+    const int i = Combo()->currentIndex();
+    // The chosen item's own bytes; typed text is converted.
+    if (i >= 0 && i < ItemCount() && Combo()->currentText() == Combo()->itemText(i)) return items_[static_cast<size_t>(i)];
+    return typed(Combo()->currentText());
 }
 
 void TComboBox::SetText(const AnsiString& text) {
     QSignalBlocker block(Combo());
-    Combo()->setCurrentText(platform::ToQt(text));
+    for (int i = 0; i < ItemCount(); ++i) {
+        if (items_[static_cast<size_t>(i)] != text) continue;
+        Combo()->setCurrentIndex(i);
+        return;
+    }
+    Combo()->setCurrentText(shown(text));
 }
 
 void TComboBox::SetEditable(bool editable) {
@@ -49,23 +72,35 @@ void TComboBox::SetEditable(bool editable) {
     c->setEditable(editable);
     if (!editable) return;
     c->setInsertPolicy(QComboBox::NoInsert); // typing never adds an item
-    c->setValidator(platform::NewCp1250Validator(c));
+    c->setValidator(platform::NewTextValidator(c));
 }
 
 TDriveComboBox::TDriveComboBox(TWinControl* parent, const char* name) : TComboBox(parent, name) {
-    auto* c = Combo();
-    c->setEditable(false);
-    QSignalBlocker block(c);
-    const QString current = QStorageInfo(QDir::currentPath()).rootPath();
-    int currentIndex = 0;
+    Combo()->setEditable(false);
+    std::vector<AnsiString> roots;
     for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
         if (!v.isValid() || !v.isReady()) continue;
-        if (v.rootPath() == current) currentIndex = c->count();
-        c->addItem(v.rootPath());
+        roots.push_back(QFile::encodeName(v.rootPath()).toStdString());
     }
-    if (c->count() == 0) c->addItem(QStringLiteral("/"));
-    c->setCurrentIndex(currentIndex);
+    SetDrives(roots, QFile::encodeName(QStorageInfo(QDir::currentPath()).rootPath()).toStdString());
 }
+
+void TDriveComboBox::SetDrives(std::vector<AnsiString> roots, const AnsiString& current) {
+    if (roots.empty()) roots.push_back("/");
+    // The root first, then the volumes as the system lists them.
+    std::stable_partition(roots.begin(), roots.end(), [](const AnsiString& r) { return r == "/"; });
+    SetItems(roots);
+    int index = 0;
+    for (int i = 0; i < ItemCount(); ++i)
+        if (Item(i) == current) index = i;
+    SetItemIndex(index);
+}
+
+QString TDriveComboBox::shown(const AnsiString& text) const {
+    return QFile::decodeName(QByteArray::fromStdString(text));
+}
+
+AnsiString TDriveComboBox::typed(const QString& text) const { return QFile::encodeName(text).toStdString(); }
 
 AnsiString TDriveComboBox::Drive() const { return Text(); }
 

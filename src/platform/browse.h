@@ -12,22 +12,39 @@ public:
     TComboBox(TWinControl* parent, const char* name);
     void SetItems(const std::vector<AnsiString>& items);
     int ItemCount() const;
-    AnsiString Item(int index) const;
+    AnsiString Item(int index) const; // the item's own bytes
+    int ItemIndex() const;            // -1: none chosen
+    void SetItemIndex(int index);
     AnsiString Text() const;
     void SetText(const AnsiString& text);
     // An editable box takes typed text as well as a chosen item.
     void SetEditable(bool editable);
     TNotifyEvent OnChange;
 
-protected:
     QComboBox* Combo() const;
+
+protected:
+    // Items to what the box shows, and typed text back: Windows-1250 here.
+    virtual QString shown(const AnsiString& text) const;
+    virtual AnsiString typed(const QString& text) const;
+
+private:
+    std::vector<AnsiString> items_;
 };
 
+// Its items are paths in the file system's own bytes; only what is shown is
+// decoded, so a volume whose name Windows-1250 cannot hold still works.
 class TDriveComboBox : public TComboBox {
 public:
     TDriveComboBox(TWinControl* parent, const char* name);
     // The root of the volume holding the current working directory.
     AnsiString Drive() const;
+    // The mounted volumes' roots, "/" first, and the current one chosen.
+    void SetDrives(std::vector<AnsiString> roots, const AnsiString& current);
+
+protected:
+    QString shown(const AnsiString& text) const override;
+    AnsiString typed(const QString& text) const override;
 };
 
 class TDirectoryListBox : public TWinControl {

@@ -79,6 +79,8 @@ class TRichEdit : public TWinControl {
 public:
     TRichEdit(TWinControl* parent, const char* name);
     TStrings* Lines() const { return lines_.get(); }
+    // A multi-line text keeps Enter for itself.
+    bool WantsKey(WORD key) const override { return key == VK_RETURN; }
 
 private:
     std::unique_ptr<TStrings> lines_;

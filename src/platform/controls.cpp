@@ -2,19 +2,10 @@
 
 #include "platform/application.h"
 #include "platform/form.h"
+#include "platform/input.h"
 
-#include <QAccessible>
-#include <QCheckBox>
-#include <QGroupBox>
-#include <QIcon>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMouseEvent>
-#include <QPixmap>
-#include <QPushButton>
-#include <QToolButton>
-#include <QValidator>
+#include <QWidget>
+
 
 #include <algorithm>
 
@@ -41,64 +32,6 @@ void TComponent::DestroyComponents() {
     }
 }
 
-// ------------------------------------------------------------- event bridge
-
-namespace platform {
-
-// Routes a widget's input events to its control: key events before the
-// widget's own handling, mouse moves, double clicks and plain clicks.
-class EventBridge : public QObject {
-public:
-    explicit EventBridge(TControl* control) : control_(control) {}
-
-    bool eventFilter(QObject*, QEvent* e) override {
-        switch (e->type()) {
-        case QEvent::KeyPress: {
-            auto* ke = static_cast<QKeyEvent*>(e);
-            WORD key = VirtualKeyOf(ke);
-            bool swallowed = false;
-            Dispatch([&] { swallowed = !control_->keyDown(key, ShiftStateOf(ke)); });
-            if (swallowed) return true;
-            if (TForm* f = control_->Form(); f && f->accelerator(ke)) return true;
-            return false;
-        }
-        case QEvent::KeyRelease: {
-            auto* ke = static_cast<QKeyEvent*>(e);
-            if (ke->isAutoRepeat()) return false;
-            WORD key = VirtualKeyOf(ke);
-            Dispatch([&] { control_->keyUp(key, ShiftStateOf(ke)); });
-            return false;
-        }
-        case QEvent::MouseMove: {
-            if (control_->OnMouseMove) {
-                auto* me = static_cast<QMouseEvent*>(e);
-                const QPoint p = me->position().toPoint();
-                Dispatch([&] { control_->OnMouseMove(control_, ShiftStateOf(me), p.x(), p.y()); });
-            }
-            return false;
-        }
-        case QEvent::MouseButtonDblClick:
-            if (control_->OnDblClick && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
-                control_->fire(control_->OnDblClick);
-            return false;
-        case QEvent::MouseButtonRelease: {
-            auto* me = static_cast<QMouseEvent*>(e);
-            if (control_->clickOnRelease_ && me->button() == Qt::LeftButton && control_->OnClick &&
-                control_->Widget()->rect().contains(me->position().toPoint()))
-                control_->fire(control_->OnClick);
-            return false;
-        }
-        default:
-            return false;
-        }
-    }
-
-private:
-    TControl* control_;
-};
-
-} // namespace platform
-
 // ------------------------------------------------------------------ controls
 
 TControl::TControl(TWinControl* parent, const char* name, QWidget* widget)
@@ -106,19 +39,16 @@ TControl::TControl(TWinControl* parent, const char* name, QWidget* widget)
     widget_->setObjectName(QString::fromLatin1(name ? name : ""));
     if (parent_) widget_->setParent(parent_->Widget());
     widget_->setMouseTracking(true);
-    bridge_ = new platform::EventBridge(this);
-    bridge_->setParent(widget_);
-    watch(widget_);
+    platform::RegisterControl(widget_, this);
     if (TForm* f = Form()) f->registerControl(this);
 }
 
 TControl::~TControl() {
     DestroyComponents();
+    platform::UnregisterControl(widget_);
     if (TForm* f = Form()) f->unregisterControl(this);
     if (alive_) delete widget_;
 }
-
-void TControl::watch(QObject* target) { target->installEventFilter(bridge_); }
 
 TForm* TControl::Form() const {
     const TControl* c = this;
@@ -153,6 +83,18 @@ void TControl::SetHint(const AnsiString& hint) {
     const QString h = platform::ToQt(hint);
     widget_->setToolTip(h);
     widget_->setAccessibleDescription(h);
+    updateAccessibleName();
+}
+
+void TControl::SetCaption(const AnsiString& caption) {
+    caption_ = caption;
+    updateAccessibleName();
+}
+
+void TControl::updateAccessibleName() {
+    // A control that shows no caption (a glyph button, a bare check box) is
+    // named by its hint, so a screen reader says what it does.
+    widget_->setAccessibleName(caption_.empty() ? platform::ToQt(hint_) : QString());
 }
 
 void TControl::SetFont(const TFont& font) {
@@ -172,8 +114,6 @@ void TControl::SetColor(TColor color) {
 }
 
 void TControl::SetHandPointCursor() { widget_->setCursor(Qt::PointingHandCursor); }
-
-void TControl::SetCaption(const AnsiString& caption) { caption_ = caption; }
 
 void TControl::Repaint() { widget_->repaint(); }
 
@@ -203,6 +143,8 @@ void TWinControl::keyUp(WORD& key, TShiftState shift) {
     if (OnKeyUp) OnKeyUp(this, key, shift);
 }
 
+bool TWinControl::WantsKey(WORD) const { return false; }
+
 bool TWinControl::CanFocus() const {
     for (const TControl* c = this; c; c = c->Parent()) {
         if (!c->Enabled()) return false;
@@ -222,222 +164,3 @@ bool TWinControl::Focused() const {
     return w->window()->focusWidget() == w;
 }
 
-// --------------------------------------------------------------------- edit
-
-namespace {
-
-// Refuses any character that has no Windows-1250 byte, so what is stored is
-// always what the user saw.
-class Cp1250Validator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override { return platform::CanHold(input) ? Acceptable : Invalid; }
-};
-
-class EditWidget : public QLineEdit {
-public:
-    using QLineEdit::QLineEdit;
-
-protected:
-    // The whole text is selected when the field is entered other than by
-    // the mouse, by Tab as well as by program.
-    void focusInEvent(QFocusEvent* e) override {
-        QLineEdit::focusInEvent(e);
-        if (e->reason() != Qt::MouseFocusReason && e->reason() != Qt::PopupFocusReason &&
-            e->reason() != Qt::ActiveWindowFocusReason)
-            selectAll();
-    }
-};
-
-} // namespace
-
-QValidator* platform::NewCp1250Validator(QObject* parent) { return new Cp1250Validator(parent); }
-
-TEdit::TEdit(TWinControl* parent, const char* name) : TWinControl(parent, name, new EditWidget) {
-    auto* e = LineEdit();
-    e->setValidator(platform::NewCp1250Validator(e));
-    e->setFocusPolicy(Qt::StrongFocus);
-    QObject::connect(e, &QLineEdit::textChanged, e, [this] { userEdited(); });
-    font_ = TFont{};
-    applyLook();
-}
-
-QLineEdit* TEdit::LineEdit() const { return static_cast<QLineEdit*>(widget_); }
-
-void TEdit::userEdited() {
-    AnsiString now;
-    if (!platform::FromQt(LineEdit()->text(), now)) return; // the validator keeps this from happening
-    if (now == text_) return;
-    text_ = now;
-    fire(OnChange);
-}
-
-void TEdit::SetText(const AnsiString& text) {
-    if (text == text_) return;
-    text_ = text;
-    {
-        QSignalBlocker block(LineEdit());
-        LineEdit()->setText(platform::ToQt(text));
-    }
-    if (OnChange) OnChange(this);
-}
-
-void TEdit::SetMaxLength(int length) {
-    maxLength_ = length;
-    QSignalBlocker block(LineEdit());
-    LineEdit()->setMaxLength(length > 0 ? length : 32767);
-}
-
-void TEdit::SelectAll() { LineEdit()->selectAll(); }
-
-// ------------------------------------------------------------------ buttons
-
-TButton::TButton(TWinControl* parent, const char* name) : TWinControl(parent, name, new QPushButton) {
-    auto* b = static_cast<QPushButton*>(widget_);
-    b->setFocusPolicy(Qt::StrongFocus);
-    b->setAutoDefault(false);
-    QObject::connect(b, &QPushButton::clicked, b, [this] { fire(OnClick); });
-    applyLook();
-}
-
-void TButton::SetCaption(const AnsiString& caption) {
-    caption_ = caption;
-    auto* b = static_cast<QPushButton*>(widget_);
-    b->setText(platform::ToQt(caption));
-    // The form routes Alt+letter itself, without Qt's delayed animated click.
-    b->setShortcut(QKeySequence());
-}
-
-void TButton::SetDefault(bool value) {
-    default_ = value;
-    static_cast<QPushButton*>(widget_)->setDefault(value);
-}
-
-void TButton::Click() {
-    if (OnClick) OnClick(this);
-}
-
-char TButton::Accelerator() const {
-    for (size_t i = 0; i + 1 < caption_.size(); ++i) {
-        if (caption_[i] != '&') continue;
-        const char c = caption_[i + 1];
-        if (c == '&') {
-            ++i;
-            continue;
-        }
-        return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    return 0;
-}
-
-TSpeedButton::TSpeedButton(TWinControl* parent, const char* name) : TControl(parent, name, new QToolButton) {
-    auto* b = static_cast<QToolButton*>(widget_);
-    b->setFocusPolicy(Qt::NoFocus); // a speed button never takes the focus
-    QObject::connect(b, &QToolButton::clicked, b, [this] { fire(OnClick); });
-}
-
-void TSpeedButton::SetGlyph(const char* resource) {
-    auto* b = static_cast<QToolButton*>(widget_);
-    const QPixmap pm(QString::fromLatin1(resource));
-    b->setIcon(QIcon(pm));
-    b->setIconSize(pm.size());
-}
-
-void TSpeedButton::Click() {
-    if (OnClick) OnClick(this);
-}
-
-TCheckBox::TCheckBox(TWinControl* parent, const char* name) : TWinControl(parent, name, new QCheckBox) {
-    auto* c = static_cast<QCheckBox*>(widget_);
-    c->setFocusPolicy(Qt::StrongFocus);
-    QObject::connect(c, &QCheckBox::toggled, c, [this] { fire(OnClick); });
-}
-
-void TCheckBox::SetCaption(const AnsiString& caption) {
-    caption_ = caption;
-    static_cast<QCheckBox*>(widget_)->setText(platform::ToQt(caption));
-}
-
-bool TCheckBox::Checked() const { return static_cast<QCheckBox*>(widget_)->isChecked(); }
-
-void TCheckBox::SetChecked(bool checked) {
-    auto* c = static_cast<QCheckBox*>(widget_);
-    if (c->isChecked() == checked) return;
-    {
-        QSignalBlocker block(c);
-        c->setChecked(checked);
-    }
-    if (OnClick) OnClick(this);
-}
-
-// ------------------------------------------------------------ panels, texts
-
-TPanel::TPanel(TWinControl* parent, const char* name) : TWinControl(parent, name, new QLabel) {
-    auto* l = static_cast<QLabel*>(widget_);
-    l->setAlignment(Qt::AlignCenter);
-    l->setTextFormat(Qt::PlainText);
-    l->setFocusPolicy(Qt::NoFocus);
-    clickOnRelease();
-    applyLook();
-}
-
-void TPanel::SetCaption(const AnsiString& caption) {
-    caption_ = caption;
-    static_cast<QLabel*>(widget_)->setText(platform::ToQt(caption));
-}
-
-void TPanel::SetBevelOuter(TBevel bevel) {
-    bevel_ = bevel;
-    applyLook();
-}
-
-void TPanel::applyLook() {
-    TControl::applyLook();
-    auto* l = static_cast<QLabel*>(widget_);
-    switch (bevel_) {
-    case TBevel::None:
-        l->setFrameStyle(QFrame::NoFrame);
-        break;
-    case TBevel::Raised:
-        l->setFrameStyle(QFrame::Panel | QFrame::Raised);
-        break;
-    case TBevel::Lowered:
-        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        break;
-    }
-    l->setLineWidth(1);
-}
-
-TStaticText::TStaticText(TWinControl* parent, const char* name) : TWinControl(parent, name, new QLabel) {
-    auto* l = static_cast<QLabel*>(widget_);
-    l->setTextFormat(Qt::PlainText);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    l->setFocusPolicy(Qt::NoFocus);
-    clickOnRelease();
-}
-
-void TStaticText::SetCaption(const AnsiString& caption) {
-    caption_ = caption;
-    static_cast<QLabel*>(widget_)->setText(platform::ToQt(caption));
-}
-
-TGroupBox::TGroupBox(TWinControl* parent, const char* name) : TWinControl(parent, name, new QGroupBox) {
-    widget_->setFocusPolicy(Qt::NoFocus);
-}
-
-void TGroupBox::SetCaption(const AnsiString& caption) {
-    caption_ = caption;
-    static_cast<QGroupBox*>(widget_)->setTitle(platform::ToQt(caption));
-}
-
-TImage::TImage(TWinControl* parent, const char* name) : TControl(parent, name, new QLabel) {
-    static_cast<QLabel*>(widget_)->setAlignment(Qt::AlignCenter);
-    clickOnRelease();
-}
-
-void TImage::SetPicture(const char* resource) {
-    picture_ = resource;
-    static_cast<QLabel*>(widget_)->setPixmap(QPixmap(QString::fromLatin1(resource)));
-}
-
-void TImage::SetStretch(bool stretch) { static_cast<QLabel*>(widget_)->setScaledContents(stretch); }

@@ -2,9 +2,10 @@
 // The form library's control classes, each over one Qt widget. They carry no
 // rules of the program; they behave the way the form's handlers expect:
 // OnChange and OnClick run for changes made by program as well as by the user
-// where the form library does so, key events reach OnKeyDown/OnKeyUp before
-// the widget's own handling, and an exception leaving a handler is shown by
-// the application.
+// where the form library does so, and an exception leaving a handler is shown
+// by the application. How key and mouse events reach the controls is stated
+// once, in platform/input.cpp. The code is split by family: controls.cpp
+// (the bases), edits.cpp, buttons.cpp, panels.cpp.
 #include "platform/ansistring.h"
 #include "platform/graphics.h"
 #include "platform/keys.h"
@@ -62,9 +63,13 @@ class QObject;
 class QValidator;
 
 namespace platform {
-class EventBridge;
-// Refuses text with a character that has no Windows-1250 byte.
-QValidator* NewCp1250Validator(QObject* parent);
+struct InputRouter;
+// What a user may type into a text field: characters with a Windows-1250
+// byte, on one line. A pasted line break becomes one space and a NUL is
+// dropped. `limit`, when given, bounds the length reached by typing; text
+// set by program may be longer and is edited from there.
+QValidator* NewTextValidator(QObject* parent, const int* limit = nullptr, const AnsiString* before = nullptr,
+                             const bool* settingByProgram = nullptr);
 } // namespace platform
 
 class TControl : public TComponent {
@@ -106,6 +111,7 @@ public:
     void SetColor(TColor color);
     void SetHandPointCursor();
 
+    // A control without a caption is named by its hint for screen readers.
     virtual AnsiString Caption() const { return caption_; }
     virtual void SetCaption(const AnsiString& caption);
 
@@ -122,7 +128,7 @@ protected:
     void fire(const TNotifyEvent& handler);
     // A click on the control (mouse release inside it) runs OnClick.
     void clickOnRelease() { clickOnRelease_ = true; }
-    void watch(QObject* target); // route that object's input events here
+    void updateAccessibleName();
 
     QWidget* widget_;
     QPointer<QObject> alive_; // cleared if Qt deletes the widget first
@@ -134,8 +140,7 @@ protected:
     AnsiString caption_;
 
 private:
-    friend class platform::EventBridge;
-    platform::EventBridge* bridge_ = nullptr;
+    friend struct platform::InputRouter;
     bool clickOnRelease_ = false;
     virtual bool keyDown(WORD& key, TShiftState shift);
     virtual void keyUp(WORD& key, TShiftState shift);
@@ -150,6 +155,11 @@ public:
     void SetFocus();
     bool Focused() const;
     bool CanFocus() const;
+
+    // Whether the control takes this key itself while it has the focus, so
+    // that Enter or Escape does not go to the form's default or cancel
+    // button (a multi-line text takes Enter).
+    virtual bool WantsKey(WORD key) const;
 
     TKeyEvent OnKeyDown;
     TKeyEvent OnKeyUp;
@@ -166,6 +176,7 @@ public:
     AnsiString Text() const { return text_; }
     // Runs OnChange when the text differs from what it was.
     void SetText(const AnsiString& text);
+    // The limit applies to typing only: text set by program stays whole.
     int MaxLength() const { return maxLength_; }
     void SetMaxLength(int length); // 0: no limit
     void SelectAll();
@@ -177,6 +188,7 @@ public:
 private:
     AnsiString text_;
     int maxLength_ = 0;
+    bool settingByProgram_ = false;
     void userEdited();
 };
 

@@ -5,6 +5,14 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace platform {
 namespace {
 
@@ -35,18 +43,40 @@ std::string ReadWholeFile(const AnsiString& path) {
 }
 
 void ReplaceWholeFile(const AnsiString& path, std::string_view bytes) {
-    QSaveFile f(qpath(path));
+    const QString target = qpath(path);
+    QSaveFile f(target);
+    // A folder the user may not create files in (a shared folder whose files
+    // are writable) is written in place instead; there the old content is
+    // not kept on failure, but the save does not fail for want of a folder
+    // right.
+    f.setDirectWriteFallback(true);
     if (!f.open(QIODevice::WriteOnly)) fail("Cannot create file", path, f.errorString());
+    const auto abandon = [&](const QString& reason) {
+        f.cancelWriting();
+        f.commit();
+        fail("Cannot write file", path, reason);
+    };
     // Check every step: a short write on a full disk can otherwise still be
     // committed as if it had succeeded.
     const qint64 want = static_cast<qint64>(bytes.size());
     const qint64 wrote = want ? f.write(bytes.data(), want) : 0;
-    if (wrote != want || !f.flush()) {
-        const QString reason = f.errorString();
-        f.cancelWriting();
-        f.commit();
-        fail("Cannot write file", path, reason);
+    if (wrote != want || !f.flush()) abandon(f.errorString());
+#ifdef Q_OS_UNIX
+    const int fd = f.handle();
+    // The new file keeps the old one's owner where that is permitted (a save
+    // run by another user, root say, must not take the file from its owner).
+    struct stat old {};
+    if (::stat(QFile::encodeName(target).constData(), &old) == 0) {
+        struct stat now {};
+        if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid)) {
+            if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+            (void)::fchmod(fd, old.st_mode & 07777);
+        }
     }
+    // commit() syncs too but does not look at the result; a file whose bytes
+    // never reached the disk must not replace the old one.
+    if (::fdatasync(fd) != 0) abandon(QString::fromLocal8Bit(std::strerror(errno)));
+#endif
     if (!f.commit()) fail("Cannot write file", path, f.errorString());
 }
 

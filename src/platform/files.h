@@ -2,22 +2,7 @@
 // File access of the platform layer. Paths are the file system's own bytes
 // (they are never shown in a widget); file contents are raw bytes.
 #include "platform/ansistring.h"
-
-#include <stdexcept>
-
-// The platform's exception class: what leaves a handler is shown by the
-// application in a message box with this message.
-class Exception : public std::runtime_error {
-public:
-    explicit Exception(const AnsiString& message) : std::runtime_error(message) {}
-    AnsiString Message() const { return what(); }
-};
-
-// A file could not be opened, read, created or written.
-class EFileError : public Exception {
-public:
-    using Exception::Exception;
-};
+#include "platform/exceptions.h"
 
 namespace platform {
 

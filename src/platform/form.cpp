@@ -1,6 +1,7 @@
 #include "platform/form.h"
 
 #include "platform/application.h"
+#include "platform/input.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -41,27 +42,6 @@ protected:
     }
 };
 
-// Sees every key press of the application before the focused widget does,
-// and gives Enter and Escape to the form of that widget.
-class DialogKeyFilter : public QObject {
-public:
-    explicit DialogKeyFilter(TForm* form) : form_(form) {}
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() != QEvent::KeyPress) return false;
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (!w || w->window() != form_->Widget()) return false;
-        // Deliveries to the parents of the focused widget are the same event
-        // propagating; only the first one counts.
-        if (w != QApplication::focusWidget() && QApplication::focusWidget() &&
-            QApplication::focusWidget()->window() == form_->Widget())
-            return false;
-        return form_->dialogKey(static_cast<QKeyEvent*>(e));
-    }
-
-private:
-    TForm* form_;
-};
-
 Qt::KeyboardModifiers plainModifiers(const QKeyEvent* e) { return e->modifiers() & ~Qt::KeypadModifier; }
 
 } // namespace
@@ -73,20 +53,14 @@ TForm::TForm(TComponent* owner, const char* name) : TWinControl(nullptr, name, n
     widget_->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                             Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     widget_->setAttribute(Qt::WA_DeleteOnClose, false);
-    keyFilter_ = new DialogKeyFilter(this);
-    keyFilter_->setParent(widget_);
-    qApp->installEventFilter(keyFilter_);
     font_ = TFont{};
     applyLook();
 }
 
-TForm::~TForm() {
-    if (keyFilter_) qApp->removeEventFilter(keyFilter_);
-    DestroyComponents();
-}
+TForm::~TForm() { DestroyComponents(); }
 
 void TForm::SetCaption(const AnsiString& caption) {
-    caption_ = caption;
+    TControl::SetCaption(caption);
     widget_->setWindowTitle(platform::ToQt(caption));
 }
 
@@ -126,7 +100,10 @@ void TForm::Close() {
 
 bool TForm::IsMinimized() const { return widget_->windowState() & Qt::WindowMinimized; }
 
-TWinControl* TForm::ActiveControl() const { return dynamic_cast<TWinControl*>(controlOf(widget_->focusWidget())); }
+TWinControl* TForm::ActiveControl() const {
+    TControl* c = platform::ControlOf(widget_->focusWidget());
+    return c == this ? nullptr : dynamic_cast<TWinControl*>(c);
+}
 
 void TForm::SetTabOrder(std::initializer_list<TWinControl*> order) {
     const TWinControl* prev = nullptr;
@@ -142,15 +119,6 @@ void TForm::registerControl(TControl* control) {
 
 void TForm::unregisterControl(TControl* control) {
     controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
-}
-
-TControl* TForm::controlOf(const QWidget* w) const {
-    for (; w; w = w->parentWidget()) {
-        for (TControl* c : controls_)
-            if (c->Widget() == w) return c;
-        if (w == widget_) return nullptr;
-    }
-    return nullptr;
 }
 
 bool TForm::dialogKey(QKeyEvent* e) {

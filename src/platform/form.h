@@ -49,12 +49,10 @@ public:
     void unregisterControl(TControl* control);
     bool dialogKey(QKeyEvent* e);   // Enter and Escape
     bool accelerator(QKeyEvent* e); // Alt+letter
-    TControl* controlOf(const QWidget* w) const;
     void hidden();
     void minimized();
 
 private:
     std::vector<TControl*> controls_;
     TFormStyle style_ = fsNormal;
-    QObject* keyFilter_ = nullptr;
 };

@@ -218,7 +218,6 @@ TListBox::TListBox(TWinControl* parent, const char* name, bool checkable)
     v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     v->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     v->viewport()->setMouseTracking(true);
-    watch(v->viewport());
     QObject::connect(v->selectionModel(), &QItemSelectionModel::selectionChanged, v,
                      [v] { v->selectionChangedByModel(); });
     color_ = clWindow;
@@ -238,6 +237,14 @@ void TListBox::SetMultiSelect(bool multi) {
     multiSelect_ = multi;
     platform::ListView::ProgramChange pc(View());
     View()->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    if (multi) return;
+    // A single-selection list has at most one selected line: the focused one.
+    auto* sm = View()->selectionModel();
+    const QModelIndex current = sm->currentIndex();
+    if (current.isValid() && sm->isSelected(current))
+        sm->select(current, QItemSelectionModel::ClearAndSelect);
+    else
+        sm->clearSelection();
 }
 
 int TListBox::ItemIndex() const {
@@ -256,12 +263,12 @@ void TListBox::SetItemIndex(int index) {
 }
 
 bool TListBox::Selected(int index) const {
-    if (index < 0 || index >= items_->Count()) return false;
+    if (index < 0 || index >= items_->Count()) throw EListError(index);
     return View()->selectionModel()->isSelected(model_->index(index));
 }
 
 void TListBox::SetSelected(int index, bool selected) {
-    if (index < 0 || index >= items_->Count()) return;
+    if (index < 0 || index >= items_->Count()) throw EListError(index);
     platform::ListView::ProgramChange pc(View());
     auto* sm = View()->selectionModel();
     const QModelIndex i = model_->index(index);

@@ -2,113 +2,24 @@
 
 #include "platform/files.h"
 
-#include <QCollator>
-#include <QLocale>
-#include <QString>
-
 #include <algorithm>
+#include <utility>
 
-namespace platform {
-
-std::vector<AnsiString> SplitLines(std::string_view bytes) {
-    if (const auto nul = bytes.find('\0'); nul != std::string_view::npos) bytes = bytes.substr(0, nul);
-    std::vector<AnsiString> lines;
-    size_t start = 0;
-    const size_t n = bytes.size();
-    while (start < n) {
-        size_t end = start;
-        while (end < n && bytes[end] != '\r' && bytes[end] != '\n') ++end;
-        lines.emplace_back(bytes.substr(start, end - start));
-        if (end < n && bytes[end] == '\r' && end + 1 < n && bytes[end + 1] == '\n') ++end;
-        start = end + 1;
+TStringsObserver* TStrings::observer() {
+    if (updating_ > 0) {
+        changedWhileUpdating_ = true;
+        return nullptr;
     }
-    return lines;
+    return observer_;
 }
-
-std::string JoinLines(const std::vector<AnsiString>& lines) {
-    size_t total = 0;
-    for (const auto& l : lines) total += l.size() + 2;
-    std::string out;
-    out.reserve(total);
-    for (const auto& l : lines) {
-        out += l;
-        out += "\r\n";
-    }
-    return out;
-}
-
-namespace {
-
-const QCollator& collator() {
-    static const QCollator c = [] {
-        QCollator k(QLocale(QLocale::Slovak, QLocale::Slovakia));
-        k.setCaseSensitivity(Qt::CaseInsensitive);
-        k.setIgnorePunctuation(false); // spaces and hyphens count, before digits and letters
-        k.setNumericMode(false);
-        return k;
-    }();
-    return c;
-}
-
-} // namespace
-
-int CompareText(std::string_view a, std::string_view b) { return collator().compare(ToQt(a), ToQt(b)); }
-
-void SortLines(std::vector<AnsiString>& lines) {
-    // A natural merge sort: the lines are cut into the runs that are already
-    // in order, and neighbouring runs are merged until one is left. A file the
-    // program wrote is one run (one comparison per line to confirm), and the
-    // lines of several groups are merged in a few passes. Merging takes the
-    // left run first on ties, so equal lines keep their order.
-    const size_t n = lines.size();
-    if (n < 2) return;
-    // All lines decoded once into one buffer, compared as views into it.
-    size_t total = 0;
-    for (const auto& l : lines) total += l.size();
-    QString text(static_cast<qsizetype>(total), Qt::Uninitialized);
-    std::vector<QStringView> keys;
-    keys.reserve(n);
-    QChar* d = text.data();
-    for (const auto& l : lines) {
-        QChar* const start = d;
-        d = DecodeTo(l, d);
-        keys.emplace_back(start, d - start);
-    }
-    const QCollator& c = collator();
-
-    std::vector<size_t> bounds{0};
-    for (size_t i = 1; i < n; ++i)
-        if (c.compare(keys[i - 1], keys[i]) > 0) bounds.push_back(i);
-    if (bounds.size() == 1) return;
-    bounds.push_back(n);
-
-    std::vector<size_t> order(n), scratch(n);
-    for (size_t i = 0; i < n; ++i) order[i] = i;
-    while (bounds.size() > 2) {
-        std::vector<size_t> next{0};
-        for (size_t r = 0; r + 1 < bounds.size(); r += 2) {
-            const size_t lo = bounds[r], mid = bounds[r + 1];
-            const size_t hi = r + 2 < bounds.size() ? bounds[r + 2] : mid;
-            size_t a = lo, b = mid, o = lo;
-            while (a < mid && b < hi)
-                scratch[o++] = c.compare(keys[order[b]], keys[order[a]]) < 0 ? order[b++] : order[a++];
-            while (a < mid) scratch[o++] = order[a++];
-            while (b < hi) scratch[o++] = order[b++];
-            next.push_back(hi);
-        }
-        order.swap(scratch);
-        bounds = std::move(next);
-    }
-    std::vector<AnsiString> sorted;
-    sorted.reserve(n);
-    for (size_t i : order) sorted.push_back(std::move(lines[i]));
-    lines = std::move(sorted);
-}
-
-} // namespace platform
 
 void TStrings::reset() {
-    if (observer_) observer_->StringsReset();
+    if (auto* o = observer()) o->StringsReset();
+}
+
+void TStrings::EndUpdate() {
+    if (updating_ == 0 || --updating_ > 0) return;
+    if (std::exchange(changedWhileUpdating_, false)) reset();
 }
 
 void TStrings::SetSorted(bool sorted) {
@@ -137,7 +48,7 @@ int TStrings::Add(const AnsiString& line) {
     }
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), line);
     checked_.insert(checked_.begin() + static_cast<std::ptrdiff_t>(at), 0);
-    if (observer_) observer_->StringsInserted(static_cast<int>(at), 1);
+    if (auto* o = observer()) o->StringsInserted(static_cast<int>(at), 1);
     return static_cast<int>(at);
 }
 
@@ -158,22 +69,25 @@ void TStrings::AddStrings(std::vector<AnsiString> more) {
 }
 
 void TStrings::Insert(int index, const AnsiString& line) {
-    const size_t at = std::min(static_cast<size_t>(std::max(index, 0)), lines_.size());
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), line);
-    checked_.insert(checked_.begin() + static_cast<std::ptrdiff_t>(at), 0);
-    if (observer_) observer_->StringsInserted(static_cast<int>(at), 1);
+    if (index < 0 || index > Count()) throw EListError(index);
+    const auto at = static_cast<std::ptrdiff_t>(index);
+    lines_.insert(lines_.begin() + at, line);
+    checked_.insert(checked_.begin() + at, 0);
+    if (auto* o = observer()) o->StringsInserted(index, 1);
 }
 
 void TStrings::Put(int index, const AnsiString& line) {
-    lines_.at(static_cast<size_t>(index)) = line;
-    checked_[static_cast<size_t>(index)] = 0;
-    if (observer_) observer_->StringsChanged(index);
+    const size_t at = checkedIndex(index);
+    lines_[at] = line;
+    checked_[at] = 0;
+    if (auto* o = observer()) o->StringsChanged(index);
 }
 
 void TStrings::Delete(int index) {
-    lines_.erase(lines_.begin() + index);
-    checked_.erase(checked_.begin() + index);
-    if (observer_) observer_->StringsRemoved(index, 1);
+    const auto at = static_cast<std::ptrdiff_t>(checkedIndex(index));
+    lines_.erase(lines_.begin() + at);
+    checked_.erase(checked_.begin() + at);
+    if (auto* o = observer()) o->StringsRemoved(index, 1);
 }
 
 std::vector<AnsiString> TStrings::TakeLines() {
@@ -205,8 +119,8 @@ void TStrings::SaveToFile(const AnsiString& path) const {
 }
 
 void TStrings::SetChecked(int index, bool checked) {
-    char& c = checked_.at(static_cast<size_t>(index));
+    char& c = checked_[checkedIndex(index)];
     if ((c != 0) == checked) return;
     c = checked ? 1 : 0;
-    if (observer_) observer_->StringsChanged(index);
+    if (auto* o = observer()) o->StringsChanged(index);
 }

@@ -1,29 +1,12 @@
 #pragma once
-// TStrings: the lines of a list control, and the rules by which lists are
-// read from and written to files and kept sorted.
+// TStrings: the lines of a list control, with a check flag each. Every
+// index outside the lines raises EListError.
 #include "platform/ansistring.h"
+#include "platform/exceptions.h"
+#include "platform/text_lines.h"
 
 #include <string_view>
 #include <vector>
-
-namespace platform {
-
-// Lines of a file's bytes: a line ends at CR LF, a lone CR or a lone LF; a NUL
-// byte ends the text; a final line end adds no empty line.
-std::vector<AnsiString> SplitLines(std::string_view bytes);
-
-// A file's bytes from lines: every line, the last one included, ends in CR LF.
-std::string JoinLines(const std::vector<AnsiString>& lines);
-
-// The order of sorted lists: case-insensitive, in Slovak alphabetical order
-// (accented letters and "ch" in their places), a space before digits and
-// letters. Negative, zero or positive like strcmp.
-int CompareText(std::string_view a, std::string_view b);
-
-// Sorts lines in place in that order, keeping equal lines in their order.
-void SortLines(std::vector<AnsiString>& lines);
-
-} // namespace platform
 
 // Told about every change of a TStrings, so a view can follow it.
 class TStringsObserver {
@@ -42,7 +25,7 @@ public:
     TStrings& operator=(const TStrings&) = delete;
 
     int Count() const { return static_cast<int>(lines_.size()); }
-    const AnsiString& operator[](int index) const { return lines_.at(static_cast<size_t>(index)); }
+    const AnsiString& operator[](int index) const { return lines_[checkedIndex(index)]; }
     const AnsiString& Strings(int index) const { return (*this)[index]; }
     const std::vector<AnsiString>& Lines() const { return lines_; }
     // Hands the lines over and leaves the list empty.
@@ -54,7 +37,7 @@ public:
 
     int Add(const AnsiString& line);                // index where the line went
     void AddStrings(std::vector<AnsiString> lines); // as many Adds, done at once
-    void Insert(int index, const AnsiString& line); // at that index, even when sorted
+    void Insert(int index, const AnsiString& line); // at that index (0 to Count), even when sorted
     void Put(int index, const AnsiString& line);    // replaces the line in its place, unchecked
     void Delete(int index);
     void Clear();
@@ -65,8 +48,13 @@ public:
     void SaveToFile(const AnsiString& path) const; // atomic; throws EFileError
 
     // Check flags, used by the check list.
-    bool Checked(int index) const { return checked_.at(static_cast<size_t>(index)) != 0; }
+    bool Checked(int index) const { return checked_[checkedIndex(index)] != 0; }
     void SetChecked(int index, bool checked);
+
+    // Between the two, a shown list is not told of each change; EndUpdate
+    // tells it once. Calls nest.
+    void BeginUpdate() { ++updating_; }
+    void EndUpdate();
 
     void SetObserver(TStringsObserver* observer) { observer_ = observer; }
 
@@ -75,6 +63,14 @@ private:
     std::vector<char> checked_;
     bool sorted_ = false;
     TStringsObserver* observer_ = nullptr;
+    int updating_ = 0;
+    bool changedWhileUpdating_ = false;
 
+    size_t checkedIndex(int index) const {
+        if (index < 0 || index >= Count()) throw EListError(index);
+        return static_cast<size_t>(index);
+    }
+    // The observer, or null while an update is in progress.
+    TStringsObserver* observer();
     void reset();
 };

@@ -1,6 +1,7 @@
 // The form as it stands at start: every control by its name, where it is,
 // how big, what it says and whether it shows.
 #include "form/form_fixture.h"
+#include "platform/input.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -106,7 +107,7 @@ TEST_F(FormTest, EveryControlStandsWhereTheFormPutsIt) {
         if (!c.text || !*c.text) continue;
         // The text is the caption where the control has one, else its hint,
         // which is also what a screen reader hears as its description.
-        auto* control = f()->controlOf(w);
+        auto* control = platform::ControlOf(w);
         ASSERT_TRUE(control) << c.name;
         const AnsiString want = cp(c.text);
         EXPECT_TRUE(control->Caption() == want || control->Hint() == want) << c.name;
@@ -157,7 +158,7 @@ const Look kLooks[] = {
 TEST_F(FormTest, FontsColoursAndBevelsAreTheForms) {
     Start();
     for (const Look& l : kLooks) {
-        auto* control = f()->controlOf(f()->Widget()->findChild<QWidget*>(l.name));
+        auto* control = platform::ControlOf(f()->Widget()->findChild<QWidget*>(l.name));
         ASSERT_TRUE(control) << l.name;
         const TFont& font = control->Font();
         EXPECT_EQ(font.Name, l.font) << l.name;

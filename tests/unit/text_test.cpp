@@ -1,6 +1,6 @@
 // Windows-1250 text at the widget boundary, and the order of sorted lists.
 #include "platform/ansistring.h"
-#include "platform/strings.h"
+#include "platform/text_lines.h"
 #include "records/record_line.h"
 
 #include <QString>
@@ -62,41 +62,3 @@ TEST(Collation, RecordsOrderByKeyThenText) {
     EXPECT_LT(platform::CompareText(abc, abcLater), 0) << "equal keys by text";
 }
 
-// The sort must equal adding the lines one by one, each after its equals.
-TEST(SortLines, EqualsAddingOneByOne) {
-    std::mt19937 rng(7);
-    const char* words[] = {"abc", "ABC", "Abc", "čaj", "chata", "hora", "  x", "1", "b", "B", "á", "a"};
-    for (int round = 0; round < 20; ++round) {
-        std::vector<AnsiString> lines;
-        const int n = 1 + static_cast<int>(rng() % 40);
-        for (int i = 0; i < n; ++i) lines.push_back(Cp1250(words[rng() % std::size(words)]));
-        // Several runs that are each in order, as when groups are merged.
-        if (round % 2) {
-            std::stable_sort(lines.begin(), lines.begin() + n / 2,
-                             [](auto& a, auto& b) { return platform::CompareText(a, b) < 0; });
-            std::stable_sort(lines.begin() + n / 2, lines.end(),
-                             [](auto& a, auto& b) { return platform::CompareText(a, b) < 0; });
-        }
-        TStrings one;
-        one.SetSorted(true);
-        for (const auto& l : lines) one.Add(l);
-        std::vector<AnsiString> sorted = lines;
-        platform::SortLines(sorted);
-        EXPECT_EQ(sorted, one.Lines()) << "round " << round;
-        TStrings bulk;
-        bulk.SetSorted(true);
-        bulk.AddStrings(lines);
-        EXPECT_EQ(bulk.Lines(), one.Lines()) << "round " << round;
-    }
-}
-
-TEST(SortedStrings, AddGoesAfterEqualLines) {
-    TStrings list;
-    list.SetSorted(true);
-    list.Add("b");
-    list.Add("a");
-    EXPECT_EQ(list.Add("B"), 2);
-    EXPECT_EQ(list.Lines(), (std::vector<AnsiString>{"a", "b", "B"}));
-    list.Put(0, "zzz"); // a replaced line keeps its place
-    EXPECT_EQ(list[0], "zzz");
-}

@@ -29,10 +29,12 @@ D="$WORK/run/DATA"
 ok "the first group starts empty"
 
 # Edit1 (key) at 0,4 72x21; Edit2 (text) at 79,4 242x21.
+# xdotool reads the text in the locale's encoding; a minimal system has
+# no locale set, and C.UTF-8 comes with the C library.
 xdotool mousemove --window "$WIN" 30 14 click 1
-xdotool type --delay 50 "$key"
+LC_ALL=C.UTF-8 xdotool type --delay 50 "$key"
 xdotool mousemove --window "$WIN" 200 14 click 1
-xdotool type --delay 50 "$text"
+LC_ALL=C.UTF-8 xdotool type --delay 50 "$text"
 xdotool key Return
 echo "typed key '$key' and text '$text', pressed Return"
 

@@ -1,0 +1,90 @@
+#include "platform/controls.h"
+
+#include "platform/application.h"
+
+#include <QCheckBox>
+#include <QIcon>
+#include <QPixmap>
+#include <QPushButton>
+#include <QToolButton>
+
+// ------------------------------------------------------------------ buttons
+
+TButton::TButton(TWinControl* parent, const char* name) : TWinControl(parent, name, new QPushButton) {
+    auto* b = static_cast<QPushButton*>(widget_);
+    b->setFocusPolicy(Qt::StrongFocus);
+    b->setAutoDefault(false);
+    QObject::connect(b, &QPushButton::clicked, b, [this] { fire(OnClick); });
+    applyLook();
+}
+
+void TButton::SetCaption(const AnsiString& caption) {
+    TControl::SetCaption(caption);
+    auto* b = static_cast<QPushButton*>(widget_);
+    b->setText(platform::ToQt(caption));
+    // The form routes Alt+letter itself, without Qt's delayed animated click.
+    b->setShortcut(QKeySequence());
+}
+
+void TButton::SetDefault(bool value) {
+    default_ = value;
+    static_cast<QPushButton*>(widget_)->setDefault(value);
+}
+
+void TButton::Click() {
+    if (OnClick) OnClick(this);
+}
+
+char TButton::Accelerator() const {
+    for (size_t i = 0; i + 1 < caption_.size(); ++i) {
+        if (caption_[i] != '&') continue;
+        const char c = caption_[i + 1];
+        if (c == '&') {
+            ++i;
+            continue;
+        }
+        return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return 0;
+}
+
+TSpeedButton::TSpeedButton(TWinControl* parent, const char* name) : TControl(parent, name, new QToolButton) {
+    auto* b = static_cast<QToolButton*>(widget_);
+    b->setFocusPolicy(Qt::NoFocus); // a speed button never takes the focus
+    QObject::connect(b, &QToolButton::clicked, b, [this] { fire(OnClick); });
+}
+
+void TSpeedButton::SetGlyph(const char* resource) {
+    auto* b = static_cast<QToolButton*>(widget_);
+    const QPixmap pm(QString::fromLatin1(resource));
+    b->setIcon(QIcon(pm));
+    b->setIconSize(pm.size());
+}
+
+void TSpeedButton::Click() {
+    if (OnClick) OnClick(this);
+}
+
+TCheckBox::TCheckBox(TWinControl* parent, const char* name) : TWinControl(parent, name, new QCheckBox) {
+    auto* c = static_cast<QCheckBox*>(widget_);
+    c->setFocusPolicy(Qt::StrongFocus);
+    QObject::connect(c, &QCheckBox::toggled, c, [this] { fire(OnClick); });
+}
+
+void TCheckBox::SetCaption(const AnsiString& caption) {
+    TControl::SetCaption(caption);
+    static_cast<QCheckBox*>(widget_)->setText(platform::ToQt(caption));
+}
+
+bool TCheckBox::Checked() const { return static_cast<QCheckBox*>(widget_)->isChecked(); }
+
+void TCheckBox::SetChecked(bool checked) {
+    auto* c = static_cast<QCheckBox*>(widget_);
+    if (c->isChecked() == checked) return;
+    {
+        QSignalBlocker block(c);
+        c->setChecked(checked);
+    }
+    if (OnClick) OnClick(this);
+}
+

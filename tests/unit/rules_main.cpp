@@ -1,0 +1,7 @@
+// Test entry of the pure rules: no application object, no widgets.
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
