@@ -2,6 +2,7 @@
 #include "app/form1.h"
 
 void TForm1::ShowSelectedGroups() {
+    const int lastRead = CurrentGroup;
     MarkedCount = 0;
     ResetConfirmText = 1;
     SpeedButton7->SetEnabled(true);
@@ -14,8 +15,7 @@ void TForm1::ShowSelectedGroups() {
 
     // The selected groups' lines, gathered in group order and file order and
     // added to the sorted main list at once (the same order as adding them
-    // one by one). A group that cannot be read stops the switch with the
-    // lines gathered so far in the list.
+    // one by one).
     std::vector<AnsiString> lines;
     TStrings* scratch = ListBox1->Items();
     try {
@@ -32,11 +32,20 @@ void TForm1::ShowSelectedGroups() {
                 lines.insert(lines.end(), std::make_move_iterator(group.begin()), std::make_move_iterator(group.end()));
         }
     } catch (...) {
+        // A group that cannot be read stops the switch: its error is shown
+        // once, and the group shown before stays current, alone, so neither
+        // the next keystroke nor a save touches the unreadable one.
         scratch->Clear();
-        CheckListBox1->Items()->AddStrings(std::move(lines));
-        // What the list holds now is no group's whole content: the record
-        // commands reload the current group before they save anything.
-        SelectedGroupCount = 0;
+        CurrentGroup = lastRead;
+        try {
+            ReturnToCurrentGroupAlone();
+        } catch (...) {
+            // That one cannot be read now either: nothing is shown, and the
+            // record commands reload it before they save anything.
+            CheckListBox1->Clear();
+            SelectedGroupCount = 0;
+            Panel5->SetCaption("0");
+        }
         throw;
     }
     scratch->Clear();

@@ -41,4 +41,10 @@ int CurrentGroupFor(long long number, int groupCount) {
     return static_cast<int>(number - 1);
 }
 
+std::vector<AnsiString> DefaultGroupNames(int count) {
+    std::vector<AnsiString> names;
+    for (int i = 1; i <= count; ++i) names.push_back("Velpar" + std::to_string(i));
+    return names;
+}
+
 } // namespace storage

@@ -3,6 +3,7 @@
 #include "platform/ansistring.h"
 
 #include <string_view>
+#include <vector>
 
 namespace storage {
 
@@ -11,6 +12,10 @@ AnsiString DataDirOf(const AnsiString& workingDir);
 
 // DataDir + "velpar" + (group + 1) + ".txt"; `group` counts from 0.
 AnsiString GroupFilePath(const AnsiString& dataDir, int group);
+
+// The names a group gets when it is created: "Velpar1" for the first group,
+// "Velpar2" for the second, and so on; `count` of them, from the first.
+std::vector<AnsiString> DefaultGroupNames(int count);
 
 // NASTAV.ANO: "1 1", "0 0" and "0 1" mean what they say; anything else,
 // "1 0" included, is taken as "1 0".

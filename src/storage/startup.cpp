@@ -4,6 +4,8 @@
 #include "app/form1.h"
 #include "storage/data_files.h"
 
+#include <algorithm>
+
 namespace {
 
 // The first line of a small file read through a list, or "" when it has none.
@@ -75,8 +77,12 @@ void TForm1::StartUp() {
         groups->SaveToFile(AliasFile);
         FirstRunRename = true;
     } else if (groups->Count() == 0) {
-        // Records without group names: they are the single group "Velpar1".
-        groups->Add("Velpar1");
+        // Group files without names (ALIAS lost or emptied): every file from
+        // velpar1.txt on, as far as they follow one another, gets its default
+        // name back, so no group is hidden and none is later written over.
+        int files = 0;
+        while (platform::FileExists(GroupFileName(files))) ++files;
+        groups->Assign(storage::DefaultGroupNames(std::max(files, 1)));
         groups->SaveToFile(AliasFile);
     }
 

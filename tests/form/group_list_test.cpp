@@ -184,24 +184,29 @@ TEST_F(Groups, MouseGesturesAndTheSwitchesTheyMake) {
 // A group that cannot be read stops the switch with a message; the view it
 // leaves is no group's whole content, so adding a record reloads the group
 // before saving instead of replacing its file with the one new line.
-TEST_F(Groups, UnreadableGroupStopsTheSwitchAndIsNotOverwritten) {
+// A group that cannot be read: its error is shown once, the group shown
+// before stays current and alone, and nothing is written to the other.
+TEST_F(Groups, UnreadableGroupIsReportedOnceAndTheLastReadGroupStays) {
     Start();
     ClickGroup(0);
     ASSERT_TRUE(QFile::remove(QString::fromStdString(WorkDir() + "/DATA/velpar3.txt")));
     ASSERT_TRUE(QDir(QString::fromStdString(WorkDir() + "/DATA")).mkdir("velpar3.txt"));
     ClickGroup(2);
     EXPECT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(f()->CurrentGroup, 0);
+    EXPECT_EQ(f()->SelectedGroupCount, 1);
+    EXPECT_TRUE(f()->ListBox2->Selected(0));
+    EXPECT_FALSE(f()->ListBox2->Selected(2));
+    EXPECT_EQ(Lines(f()->CheckListBox1), (std::vector<AnsiString>{"one"}));
     EXPECT_EQ(f()->Panel19->Caption(), "1");
     EXPECT_EQ(f()->Panel5->Caption(), "1");
     EXPECT_EQ(ReadData("NASTAV1.ANO"), "1\r\n");
     EXPECT_EQ(Application->Title(), "G1 - Brevalo v. 1.4w");
 
-    // The group becomes readable again before the user adds a record.
-    ASSERT_TRUE(QDir(QString::fromStdString(WorkDir() + "/DATA")).rmdir("velpar3.txt"));
-    WriteData("velpar3.txt", "three\r\n");
-    f()->Edit1->SetText("k");
-    f()->Edit2->SetText("t");
+    TypeInto(f()->Edit1, "kluc");
+    EXPECT_EQ(Messages.size(), 1u) << "keystrokes do not repeat the error";
+    TypeInto(f()->Edit2, "t");
     f()->Button1->Click();
-    EXPECT_EQ(ReadData("velpar3.txt"), " k               - t\r\nthree\r\n");
-    EXPECT_EQ(f()->Panel19->Caption(), "1");
+    EXPECT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(ReadData("velpar1.txt"), " kluc            - t\r\none\r\n");
 }

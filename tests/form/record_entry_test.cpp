@@ -157,3 +157,16 @@ TEST_F(RecordEntry, CharacterWithoutAWindows1250ByteIsNotInserted) {
     f()->Edit2->LineEdit()->insert(QString::fromUtf8("x😀")); // a paste
     EXPECT_EQ(f()->Edit2->Text(), "ab");
 }
+
+// A pasted text of several lines is one record: its lines joined by spaces.
+TEST_F(RecordEntry, PastedLinesMakeOneRecord) {
+    Start();
+    TypeInto(f()->Edit1, "k");
+    f()->Edit2->SetFocus();
+    f()->Edit2->LineEdit()->insert("first line\nsecond line\r\n");
+    KeyClick(f()->Edit2->Widget(), Qt::Key_Return);
+    EXPECT_EQ(ReadData("velpar1.txt"), " " + pad("k") + " - first line second line \r\n");
+    Stop();
+    Start();
+    EXPECT_EQ(f()->CheckListBox1->Items()->Count(), 1) << "still one record after a restart";
+}

@@ -144,20 +144,40 @@ TEST_F(FormTest, WindowOptionsAppliedAndRewritten) {
     }
 }
 
-TEST_F(FormTest, RecordsWithoutGroupNamesAreGroupVelpar1) {
-    WriteData("velpar1.txt", "line\r\n");
-    WriteData("ALIAS", "");
-    Start();
-    EXPECT_EQ(ReadData("ALIAS"), "Velpar1\r\n");
-    EXPECT_EQ(Lines(f()->ListBox2), std::vector<AnsiString>{"Velpar1"});
-    EXPECT_EQ(Lines(f()->CheckListBox1), std::vector<AnsiString>{"line"});
-    EXPECT_EQ(ReadData("velpar1.txt"), "line\r\n");
-    Stop();
-    WriteData("velpar1.txt", "line\r\n");
-    QFile::remove(QString::fromStdString(WorkDir() + "/DATA/ALIAS")); // ALIAS missing altogether
-    Start();
-    EXPECT_EQ(ReadData("ALIAS"), "Velpar1\r\n");
-    EXPECT_TRUE(Messages.empty());
+// Group files without names (ALIAS emptied or lost): each file from
+// velpar1.txt on, as far as they follow one another, gets its default name
+// back; the files themselves are not touched.
+TEST_F(FormTest, GroupFilesWithoutNamesGetTheirDefaultNamesBack) {
+    struct Case {
+        const char* what;
+        std::vector<int> files; // velpar<N>.txt present
+        bool aliasMissing;
+        std::vector<AnsiString> names;
+    };
+    const std::vector<Case> cases = {
+        {"one file, ALIAS empty", {1}, false, {"Velpar1"}},
+        {"one file, ALIAS missing", {1}, true, {"Velpar1"}},
+        {"three files, ALIAS empty", {1, 2, 3}, false, {"Velpar1", "Velpar2", "Velpar3"}},
+        {"three files, ALIAS missing", {1, 2, 3}, true, {"Velpar1", "Velpar2", "Velpar3"}},
+        {"a gap ends the groups", {1, 2, 4}, true, {"Velpar1", "Velpar2"}},
+    };
+    for (const Case& c : cases) {
+        Stop();
+        QDir(QString::fromStdString(WorkDir() + "/DATA")).removeRecursively();
+        for (int n : c.files) WriteData("velpar" + std::to_string(n) + ".txt", "line " + std::to_string(n) + "\r\n");
+        if (!c.aliasMissing) WriteData("ALIAS", "");
+        WriteData("NASTAV1.ANO", "3");
+        Start();
+        std::string alias;
+        for (const auto& n : c.names) alias += n + "\r\n";
+        EXPECT_EQ(ReadData("ALIAS"), alias) << c.what;
+        EXPECT_EQ(Lines(f()->ListBox2), c.names) << c.what;
+        EXPECT_EQ(f()->CurrentGroup, static_cast<int>(c.names.size()) - 1) << c.what;
+        for (int n : c.files)
+            EXPECT_EQ(ReadData("velpar" + std::to_string(n) + ".txt"), "line " + std::to_string(n) + "\r\n") << c.what;
+        EXPECT_FALSE(f()->FirstRunRename) << c.what;
+        EXPECT_TRUE(Messages.empty()) << c.what;
+    }
 }
 
 TEST_F(FormTest, GroupWithoutItsFileOpensEmptyAndNothingIsWritten) {
