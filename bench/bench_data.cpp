@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <random>
 
 namespace bench {
@@ -78,14 +79,16 @@ const std::vector<AnsiString>& GroupLines(int lines, int group) {
     return cache.emplace(std::make_pair(lines, group), std::move(out)).first->second;
 }
 
-DataDir::DataDir(int groups, int lines) : dir_(QDir::tempPath() + "/brevalo-bench-XXXXXX") {
+DataDir::DataDir(int groups, int lines, Order order) : dir_(QDir::tempPath() + "/brevalo-bench-XXXXXX") {
     if (!dir_.isValid()) return;
     const QString data = dir_.path() + "/DATA";
     QDir().mkpath(data);
     std::vector<AnsiString> names;
     for (int g = 1; g <= groups; ++g) {
         names.push_back("Skupina " + std::to_string(g));
-        writeFile(data + QString("/velpar%1.txt").arg(g), platform::JoinLines(GroupLines(lines, g)));
+        std::vector<AnsiString> body = GroupLines(lines, g);
+        if (order == Order::Random) std::shuffle(body.begin(), body.end(), std::mt19937(static_cast<unsigned>(g)));
+        writeFile(data + QString("/velpar%1.txt").arg(g), platform::JoinLines(body));
     }
     writeFile(data + "/ALIAS", platform::JoinLines(names));
     writeFile(data + "/NASTAV1.ANO", "1");

@@ -16,11 +16,16 @@ namespace bench {
 // the same lines on every run, so results compare between runs.
 const std::vector<AnsiString>& GroupLines(int lines, int group);
 
+// How the generated group files hold their lines: in the program's order,
+// as it writes them, or in random order, as another program or an import
+// may leave them.
+enum class Order { Sorted, Random };
+
 // A temporary working directory with DATA/ holding `groups` groups of
 // `lines` records each, group 1 current. Removed with the object.
 class DataDir {
 public:
-    DataDir(int groups, int lines);
+    DataDir(int groups, int lines, Order order = Order::Sorted);
     DataDir(const DataDir&) = delete;
     DataDir& operator=(const DataDir&) = delete;
 

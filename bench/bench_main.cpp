@@ -129,10 +129,14 @@ private:
 
 int shownLines(const OpenForm& f) { return f.form->CheckListBox1->Items()->Count(); }
 
-void benchShowGroup(const Repeats& rep, int lines, double target) {
-    const std::string size = linesText(lines);
+std::string sizeText(int lines, bench::Order order) {
+    return linesText(lines) + (order == bench::Order::Random ? " random" : "");
+}
+
+void benchShowGroup(const Repeats& rep, int lines, double target, bench::Order order = bench::Order::Sorted) {
+    const std::string size = sizeText(lines, order);
     progress("show group, " + size);
-    bench::DataDir dir(2, lines);
+    bench::DataDir dir(2, lines, order);
     if (!dir.Valid()) return fail("show group", size, "no temporary directory", target);
     OpenForm f(dir);
     TForm1* form = f.form;
@@ -275,13 +279,13 @@ double startOnce(const std::string& probe, const std::string& dir, const std::ve
     return static_cast<double>(painted - start) / 1e6;
 }
 
-void benchStartUp(const Repeats& rep, int lines, double target) {
-    const std::string size = linesText(lines);
+void benchStartUp(const Repeats& rep, int lines, double target, bench::Order order = bench::Order::Sorted) {
+    const std::string size = sizeText(lines, order);
     progress("start-up, " + size);
     const std::string probe =
         QFile::encodeName(QCoreApplication::applicationDirPath() + "/brevalo_startup_probe").toStdString();
     if (access(probe.c_str(), X_OK) != 0) return fail("start-up", size, "probe not found next to the bench", target);
-    bench::DataDir dir(2, lines);
+    bench::DataDir dir(2, lines, order);
     if (!dir.Valid()) return fail("start-up", size, "no temporary directory", target);
     const std::string where = QFile::encodeName(dir.Path()).toStdString();
 
@@ -360,6 +364,7 @@ int main(int argc, char** argv) {
         benchShowGroup(rep, 1000, -1);
         benchShowGroup(rep, 10000, 16);
         benchShowGroup(rep, 100000, 100);
+        benchShowGroup(rep, 100000, 100, bench::Order::Random);
     }
     if (wanted("add")) {
         benchAddRecord(rep, 10000, -1);
@@ -369,6 +374,7 @@ int main(int argc, char** argv) {
     if (wanted("startup")) {
         benchStartUp(rep, 1000, -1);
         benchStartUp(rep, 100000, 300);
+        benchStartUp(rep, 100000, 300, bench::Order::Random);
     }
 
     printTable();

@@ -123,15 +123,16 @@ Table build() {
 
     // Contractions: "xy" that differs from x and y kept apart by an ignorable,
     // which no contraction spans. Every following byte is tried, so a byte
-    // that joins with anything the walk does not know is caught too. All the
-    // pairs of one x go into one comparison (kept apart from each other by
-    // the same ignorable); only an x that fails it is tried pair by pair.
+    // that joins with anything the walk does not know is caught too. The
+    // pairs of one x go into one comparison first, "xy0.xy1." against
+    // "x.y0x.y1" ('.' the ignorable); only an x that fails it (a contraction,
+    // or some "y x" in the second) is tried pair by pair.
     std::set<std::pair<unsigned char, unsigned char>> contracting;
     for (const auto& x : weighted) {
         std::string joined, apart;
         for (int y = 0; y < 256; ++y) {
             joined += x + byteString(y) + separator;
-            apart += x + separator + byteString(y) + separator;
+            apart += x + separator + byteString(y);
         }
         if (collate(joined, apart) == 0) continue;
         for (int y = 0; y < 256; ++y)
