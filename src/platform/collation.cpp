@@ -123,21 +123,24 @@ Table build() {
 
     // Contractions: "xy" that differs from x and y kept apart by an ignorable,
     // which no contraction spans. Every following byte is tried, so a byte
-    // that joins with anything the walk does not know is caught too. The
-    // pairs of one x go into one comparison first, "xy0.xy1." against
-    // "x.y0x.y1" ('.' the ignorable); only an x that fails it (a contraction,
-    // or some "y x" in the second) is tried pair by pair.
+    // that joins with anything the walk does not know is caught too. Pairs
+    // are tried by the batch first, "xy0.xy1." against "x.y0x.y1" ('.' the
+    // ignorable); only a batch that differs (a contraction, or some "y x" in
+    // the second) is tried pair by pair. Long batches cost more per pair.
+    constexpr int kBatch = 64;
     std::set<std::pair<unsigned char, unsigned char>> contracting;
     for (const auto& x : weighted) {
-        std::string joined, apart;
-        for (int y = 0; y < 256; ++y) {
-            joined += x + byteString(y) + separator;
-            apart += x + separator + byteString(y);
+        for (int from = 0; from < 256; from += kBatch) {
+            std::string joined, apart;
+            for (int y = from; y < from + kBatch; ++y) {
+                joined += x + byteString(y) + separator;
+                apart += x + separator + byteString(y);
+            }
+            if (collate(joined, apart) == 0) continue;
+            for (int y = from; y < from + kBatch; ++y)
+                if (collate(x + byteString(y), x + separator + byteString(y)) != 0)
+                    contracting.emplace(static_cast<unsigned char>(x[0]), static_cast<unsigned char>(y));
         }
-        if (collate(joined, apart) == 0) continue;
-        for (int y = 0; y < 256; ++y)
-            if (collate(x + byteString(y), x + separator + byteString(y)) != 0)
-                contracting.emplace(static_cast<unsigned char>(x[0]), static_cast<unsigned char>(y));
     }
 
     // Bytes found complex along the way; each round removes at least one.

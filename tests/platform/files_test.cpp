@@ -171,24 +171,29 @@ TEST_F(FileTest, AFolderWithoutWriteAccessIsWrittenInPlace) {
     EXPECT_EQ(QDir(path("shared").c_str()).entryList(QDir::Files), QStringList{"group.txt"});
 }
 
-TEST_F(FileTest, AReplacedFileKeepsItsModeAndOwner) {
+TEST_F(FileTest, AReplacedFileKeepsItsMode) {
     const AnsiString p = path("group.txt");
     platform::ReplaceWholeFile(p, "old\r\n");
     ::chmod(p.c_str(), 0640);
-    const bool root = geteuid() == 0;
-    // Run by root on another user's file, the file stays that user's.
-    if (root) {
-        ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
-    }
     const auto before = statOf(p);
     platform::ReplaceWholeFile(p, "new\r\n");
     const auto after = statOf(p);
     EXPECT_EQ(read(p), "new\r\n");
     EXPECT_NE(after.st_ino, before.st_ino) << "replaced through a temporary file";
     EXPECT_EQ(after.st_mode & 07777, 0640u);
-    EXPECT_EQ(after.st_uid, before.st_uid);
-    EXPECT_EQ(after.st_gid, before.st_gid);
-    if (!root) GTEST_SKIP() << "the owner part needs root";
+}
+
+// Run by root on another user's file, the file stays that user's.
+TEST_F(FileTest, AFileSavedByRootStaysItsOwners) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root";
+    const AnsiString p = path("group.txt");
+    platform::ReplaceWholeFile(p, "old\r\n");
+    ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+    platform::ReplaceWholeFile(p, "new\r\n");
+    const auto after = statOf(p);
+    EXPECT_EQ(read(p), "new\r\n");
+    EXPECT_EQ(after.st_uid, 65534u);
+    EXPECT_EQ(after.st_gid, 65534u);
 }
 
 } // namespace
