@@ -15,11 +15,12 @@
 #include <utility>
 #include <vector>
 
-// Most comparisons in a sort are settled by the first letter that differs in
-// its base letter. Those are answered from a table of base letters per byte;
-// the rest (accents or case deciding, ignorable or expanding characters) go
-// to the collator itself. The table is learnt from the collator when first
-// needed, so it follows the machine's ICU rather than a copy of its rules.
+// Most comparisons in a sort are settled where the two texts first differ in
+// a base letter, accents and case aside. Those are answered from a table of
+// base letters per byte; the rest (accents or case deciding, ignorable or
+// expanding characters in the way) go to the collator itself. The table is
+// learnt from the collator when first needed, so it follows the machine's ICU
+// rather than a copy of its rules.
 
 namespace platform {
 namespace {
@@ -92,8 +93,8 @@ std::vector<Class> classify(const std::vector<std::string>& units, std::vector<s
             first = i;
             classes[i] = ++c;
         } else {
-            // Begins with f's letter and goes on: an expansion sorting above
-            // every f + x.
+            // Begins with f's letter and goes on, as a "dž" of one byte would:
+            // it sorts among the f + x.
             bad.push_back(u);
         }
     }
@@ -163,6 +164,7 @@ Table build() {
             }
         }
         if (changed) continue;
+        if (units.size() < 2) return t;
         std::stable_sort(units.begin(), units.end(), [](const auto& a, const auto& b) { return collate(a, b) < 0; });
         std::vector<std::string> bad;
         const std::vector<Class> classes = classify(units, bad);
@@ -234,6 +236,23 @@ int CompareSlovak(std::string_view a, std::string_view b) {
         if (x == kEnd) break; // same letters throughout: accents decide
     }
     return collate(a, b);
+}
+
+void AppendSlovakKey(std::string_view text, std::vector<std::uint16_t>& out, bool& whole, size_t limit) {
+    const Table& t = table();
+    size_t i = 0;
+    for (size_t units = 0;; ++units) {
+        if (units == limit) {
+            whole = i == text.size();
+            return;
+        }
+        const Class c = next(t, text, i);
+        if (c == kEnd || c == kComplex) {
+            whole = c == kEnd;
+            return;
+        }
+        out.push_back(c);
+    }
 }
 
 } // namespace platform

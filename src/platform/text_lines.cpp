@@ -1,9 +1,9 @@
 #include "platform/text_lines.h"
 
-#include <QCollator>
-#include <QLocale>
-#include <QString>
+#include "platform/collation.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace platform {
@@ -35,72 +35,81 @@ std::string JoinLines(const std::vector<AnsiString>& lines) {
     return out;
 }
 
+// The Slovak order is the collator's; CompareSlovak gives its answer from a
+// table for most pairs of lines and asks the collator for the rest.
+int CompareText(std::string_view a, std::string_view b) { return CompareSlovak(a, b); }
+
 namespace {
 
-const QCollator& collator() {
-    static const QCollator c = [] {
-        QCollator k(QLocale(QLocale::Slovak, QLocale::Slovakia));
-        k.setCaseSensitivity(Qt::CaseInsensitive);
-        k.setIgnorePunctuation(false); // spaces and hyphens count, before digits and letters
-        k.setNumericMode(false);
-        return k;
-    }();
-    return c;
+// Lines in no order: each line's base-letter key is made once, and most
+// comparisons are settled on the keys alone.
+void sortInNoOrder(std::vector<AnsiString>& lines) {
+    struct Key {
+        std::uint64_t head; // the first four classes, so most comparisons stay in the keys' array
+        std::uint32_t line, begin, length;
+        bool whole;
+    };
+    std::vector<std::uint16_t> classes;
+    std::vector<Key> keys;
+    keys.reserve(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const auto begin = static_cast<std::uint32_t>(classes.size());
+        bool whole = false;
+        // A record's space and key: where most lines already differ.
+        AppendSlovakKey(lines[i], classes, whole, 16);
+        const auto length = static_cast<std::uint32_t>(classes.size() - begin);
+        std::uint64_t head = 0;
+        for (std::uint32_t k = 0; k < 4; ++k) head = head << 16 | (k < length ? classes[begin + k] : 0);
+        keys.push_back({head, static_cast<std::uint32_t>(i), begin, length, whole});
+    }
+    const std::uint16_t* c = classes.data();
+    std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        if (a.head != b.head && a.length >= 4 && b.length >= 4) return a.head < b.head;
+        const std::uint32_t n = std::min(a.length, b.length);
+        const auto [pa, pb] = std::mismatch(c + a.begin, c + a.begin + n, c + b.begin);
+        if (pa != c + a.begin + n) return *pa < *pb;
+        if (a.length < b.length && a.whole) return true;
+        if (b.length < a.length && b.whole) return false;
+        return CompareSlovak(lines[a.line], lines[b.line]) < 0;
+    });
+    std::vector<AnsiString> sorted;
+    sorted.reserve(lines.size());
+    for (const Key& k : keys) sorted.push_back(std::move(lines[k.line]));
+    lines = std::move(sorted);
 }
 
 } // namespace
 
-int CompareText(std::string_view a, std::string_view b) { return collator().compare(ToQt(a), ToQt(b)); }
-
 void SortLines(std::vector<AnsiString>& lines) {
-    // A natural merge sort: the lines are cut into the runs that are already
-    // in order, and neighbouring runs are merged until one is left. A file the
-    // program wrote is one run (one comparison per line to confirm), and the
-    // lines of several groups are merged in a few passes. Merging takes the
-    // left run first on ties, so equal lines keep their order.
+    // Equal lines keep their order. A file the program wrote is one run in
+    // order (one comparison per line confirms it), and the lines of several
+    // groups are a few runs, merged pairwise in a few passes; lines in no
+    // order at all (a file another program wrote) take a plain stable sort.
     const size_t n = lines.size();
     if (n < 2) return;
-    // All lines decoded once into one buffer, compared as views into it.
-    size_t total = 0;
-    for (const auto& l : lines) total += l.size();
-    QString text(static_cast<qsizetype>(total), Qt::Uninitialized);
-    std::vector<QStringView> keys;
-    keys.reserve(n);
-    QChar* d = text.data();
-    for (const auto& l : lines) {
-        QChar* const start = d;
-        d = DecodeTo(l, d);
-        keys.emplace_back(start, d - start);
-    }
-    const QCollator& c = collator();
-
+    const auto less = [](const AnsiString& a, const AnsiString& b) { return CompareSlovak(a, b) < 0; };
+    constexpr size_t fewRuns = 64;
     std::vector<size_t> bounds{0};
-    for (size_t i = 1; i < n; ++i)
-        if (c.compare(keys[i - 1], keys[i]) > 0) bounds.push_back(i);
+    for (size_t i = 1; i < n; ++i) {
+        if (!less(lines[i], lines[i - 1])) continue;
+        bounds.push_back(i);
+        if (bounds.size() > fewRuns) {
+            sortInNoOrder(lines);
+            return;
+        }
+    }
     if (bounds.size() == 1) return;
     bounds.push_back(n);
-
-    std::vector<size_t> order(n), scratch(n);
-    for (size_t i = 0; i < n; ++i) order[i] = i;
+    const auto at = [&](size_t i) { return lines.begin() + static_cast<std::ptrdiff_t>(i); };
     while (bounds.size() > 2) {
         std::vector<size_t> next{0};
-        for (size_t r = 0; r + 1 < bounds.size(); r += 2) {
-            const size_t lo = bounds[r], mid = bounds[r + 1];
-            const size_t hi = r + 2 < bounds.size() ? bounds[r + 2] : mid;
-            size_t a = lo, b = mid, o = lo;
-            while (a < mid && b < hi)
-                scratch[o++] = c.compare(keys[order[b]], keys[order[a]]) < 0 ? order[b++] : order[a++];
-            while (a < mid) scratch[o++] = order[a++];
-            while (b < hi) scratch[o++] = order[b++];
-            next.push_back(hi);
+        for (size_t r = 0; r + 2 < bounds.size(); r += 2) {
+            std::inplace_merge(at(bounds[r]), at(bounds[r + 1]), at(bounds[r + 2]), less);
+            next.push_back(bounds[r + 2]);
         }
-        order.swap(scratch);
+        if (next.back() != n) next.push_back(n);
         bounds = std::move(next);
     }
-    std::vector<AnsiString> sorted;
-    sorted.reserve(n);
-    for (size_t i : order) sorted.push_back(std::move(lines[i]));
-    lines = std::move(sorted);
 }
 
 } // namespace platform

@@ -62,3 +62,33 @@ TEST(Collation, RecordsOrderByKeyThenText) {
     EXPECT_LT(platform::CompareText(abc, abcLater), 0) << "equal keys by text";
 }
 
+
+// However the lines stand (in order, in a few runs, in none), the sort is a
+// stable sort by CompareText: equal lines keep their order.
+TEST(SortLines, EqualsAStableSortByCompareText) {
+    std::mt19937 rng(11);
+    // Letters, "ch", accents, case, and bytes only the collator can weigh
+    // (soft hyphen, ß, the ellipsis, a control character).
+    const char* pieces[] = {"a", "A", "\xE1", "\xE4", "c", "C", "h", "ch", "Ch", "\xE8", "z", "\x9E", "1", " ",
+                            "-", "\xAD", "\xDF", "\x85", "\x01", "ss", "o", "\xF4", "l", "\xBE"};
+    const auto line = [&] {
+        AnsiString l;
+        const size_t n = 1 + rng() % 8;
+        for (size_t i = 0; i < n; ++i) l += pieces[rng() % std::size(pieces)];
+        return l;
+    };
+    for (const size_t runs : {size_t{1}, size_t{3}, size_t{5000}}) {
+        std::vector<AnsiString> lines;
+        for (int i = 0; i < 5000; ++i) lines.push_back(line());
+        // `runs` stretches, each in order.
+        const size_t per = lines.size() / runs;
+        for (size_t r = 0; r < runs && per > 1; ++r)
+            std::stable_sort(lines.begin() + static_cast<std::ptrdiff_t>(r * per),
+                             lines.begin() + static_cast<std::ptrdiff_t>((r + 1) * per),
+                             [](auto& a, auto& b) { return platform::CompareText(a, b) < 0; });
+        std::vector<AnsiString> want = lines;
+        std::stable_sort(want.begin(), want.end(), [](auto& a, auto& b) { return platform::CompareText(a, b) < 0; });
+        platform::SortLines(lines);
+        EXPECT_EQ(lines, want) << runs << " runs";
+    }
+}
