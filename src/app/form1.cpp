@@ -23,6 +23,21 @@ void TForm1::WireEvents() {
     Button4->OnClick = [this](TObject* s) { Button4Click(s); };
     CheckBox1->OnClick = [this](TObject* s) { CheckBox1Click(s); };
     CheckBox2->OnClick = [this](TObject* s) { CheckBox2Click(s); };
+    CheckListBox1->OnClickCheck = [this](TObject* s) { CheckListBox1ClickCheck(s); };
+    CheckListBox1->OnClick = [this](TObject* s) { CheckListBox1ClickCheck(s); };
+    CheckListBox1->OnDblClick = [this](TObject* s) { CheckListBox1DblClick(s); };
+    CheckListBox1->OnKeyUp = [this](TObject* s, WORD& k, TShiftState sh) { CheckListBox1KeyUp(s, k, sh); };
+    SpeedButton7->OnClick = [this](TObject* s) { SpeedButton7Click(s); };
+    SpeedButton6->OnClick = [this](TObject* s) { SpeedButton6Click(s); };
+    SpeedButton4->OnClick = [this](TObject* s) { SpeedButton4Click(s); };
+    SpeedButton2->OnClick = [this](TObject* s) { SpeedButton2Click(s); };
+    SpeedButton1->OnClick = [this](TObject* s) { SpeedButton1Click(s); };
+    Button6->OnClick = [this](TObject* s) { Button6Click(s); };
+    Button7->OnClick = [this](TObject* s) { Button7Click(s); };
+    Button2->OnClick = [this](TObject* s) { Button2Click(s); };
+    BindEdit3ToSearch();
+    ListBox2->OnDblClick = [this](TObject* s) { ListBox2DblClick(s); };
+    Timer1->OnTimer = [this](TObject* s) { Timer1Timer(s); };
 }
 
 AnsiString TForm1::GroupFileName(int group) const { return storage::GroupFilePath(DataDir, group); }

@@ -122,6 +122,9 @@ public:
     int ImportMode = 0;
     bool FirstRunRename = false;
     int DedicationTicks = 0;
+    // The line as it stood when its edit began: a commit writes only over
+    // that line.
+    AnsiString EditedLine;
     // Paths: the data directory and its files, in the file system's bytes.
     AnsiString DataDir;
     AnsiString SettingsFile;
@@ -142,6 +145,14 @@ public:
     // Loads a file into a list; a file that does not exist gives no lines (a
     // group whose file is missing has no records yet).
     static void LoadLinesIfPresent(TStrings* list, const AnsiString& path);
+    int LastSelectedGroup() const; // -1: none selected
+    // The marking buttons follow MarkedCount and the number of lines.
+    void ApplyMarkButtonRule();
+    int CountCheckedLines() const;
+    void BeginGroupRename();
+    void ReturnToSearch();
+    // A record edit in progress ends unwritten (the main list changes under it).
+    void EndRecordEdit();
 
     // ---- handlers
     void Button1Click(TObject* Sender);
@@ -152,11 +163,33 @@ public:
     void Button4Click(TObject* Sender);
     void CheckBox1Click(TObject* Sender);
     void CheckBox2Click(TObject* Sender);
+    void CheckListBox1ClickCheck(TObject* Sender);
+    void CheckListBox1KeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
+    void CheckListBox1DblClick(TObject* Sender);
+    void SpeedButton7Click(TObject* Sender);
+    void SpeedButton6Click(TObject* Sender);
+    void SpeedButton4Click(TObject* Sender);
+    void SpeedButton2Click(TObject* Sender);
+    void SpeedButton1Click(TObject* Sender);
+    void Button6Click(TObject* Sender);
+    void Button7Click(TObject* Sender);
+    void Button2Click(TObject* Sender);
+    void Edit3Change(TObject* Sender);
+    void ListBox2DblClick(TObject* Sender);
+    void Timer1Timer(TObject* Sender);
 
 private:
     void CreateControls(); // app/form1_layout.cpp
     void StartUp();        // storage/startup.cpp
     void WireEvents();
+    void BindEdit3ToSearch();
+    void BindEdit3ToEdit();
+    void CommitEdit();
+    void SetConfirmState(bool asking);
+    void CloseConfirmPanel();
+    // Deletes the groups at `positions` (ascending) with their files and
+    // renumbers the files after them; all or nothing.
+    void DeleteGroupFiles(const std::vector<int>& positions);
 };
 
 extern TForm1* Form1;

@@ -92,6 +92,13 @@ bool RenameFile(const AnsiString& from, const AnsiString& to) {
     return QFile::rename(qpath(from), qpath(to));
 }
 
+void MoveFile(const AnsiString& from, const AnsiString& to) {
+    QFile f(qpath(from));
+    if (!f.rename(qpath(to)))
+        throw EFileError("Cannot rename file \"" + shown(from) + "\" to \"" + shown(to) + "\". " +
+                         FromQtLossy(f.errorString()));
+}
+
 AnsiString GetCurrentDir() { return QFile::encodeName(QDir::currentPath()).toStdString(); }
 
 bool SetCurrentDir(const AnsiString& dir) { return QDir::setCurrent(qpath(dir)); }

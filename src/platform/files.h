@@ -19,6 +19,8 @@ bool FileExists(const AnsiString& path);
 bool CreateDirectory(const AnsiString& path);
 bool DeleteFile(const AnsiString& path);
 bool RenameFile(const AnsiString& from, const AnsiString& to);
+// The same, raising EFileError with the system's reason when it fails.
+void MoveFile(const AnsiString& from, const AnsiString& to);
 
 // The process's current working directory as the system reports it (no
 // trailing separator except for a root), in the file system's bytes.

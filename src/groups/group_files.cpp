@@ -1,0 +1,191 @@
+// Creating groups ("Vytvor novú skupinu") and deleting them ("Vymaž skupinu"
+// and the confirm panel's "Án&o " / "&Nie"), with the group files kept
+// numbered densely.
+#include "app/form1.h"
+#include "groups/renumber.h"
+#include "storage/data_files.h"
+
+void TForm1::SpeedButton2Click(TObject*) {
+    // 1.
+    MarkedCount = 0;
+    SpeedButton6->SetEnabled(false);
+    SpeedButton5->SetEnabled(false);
+    SpeedButton7->SetEnabled(true);
+    // 2. A name that cannot be stored is taken back out of the list.
+    TStrings* groups = ListBox2->Items();
+    const int n = groups->Count() + 1;
+    groups->Add(storage::DefaultGroupNames(n).back());
+    try {
+        groups->SaveToFile(AliasFile);
+    } catch (...) {
+        groups->Delete(n - 1);
+        throw;
+    }
+    // 3. A file of that name left from before keeps its lines.
+    CurrentGroup = n - 1;
+    CurrentGroupFile = GroupFileName(CurrentGroup);
+    SelectedGroupCount = 1;
+    WorkFile.CreateEmpty(CurrentGroupFile);
+    // 4.
+    LoadLinesIfPresent(CheckListBox1->Items(), CurrentGroupFile);
+    Edit1->SetText("");
+    Edit2->SetText("");
+    Edit1->SetFocus();
+    // 5.
+    groups->LoadFromFile(AliasFile);
+    // 6.
+    Panel5->SetCaption(platform::IntToStr(CheckListBox1->Items()->Count()));
+    Panel6->SetCaption(platform::IntToStr(MarkedCount));
+    Panel11->SetCaption(platform::IntToStr(groups->Count()));
+    // 7.
+    ListBox2->SetSelected(CurrentGroup, true);
+    Panel19->SetCaption("1");
+    // 8.
+    BeginGroupRename();
+}
+
+void TForm1::SpeedButton1Click(TObject*) {
+    // 1.
+    Edit3->SetText("");
+    // Nothing selected, nothing to ask: every button stays as it was.
+    int selected = 0;
+    for (int i = 0; i < ListBox2->Items()->Count(); ++i)
+        if (ListBox2->Selected(i)) ++selected;
+    if (selected == 0) return;
+    // 2.
+    for (TControl* c : std::initializer_list<TControl*>{SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4,
+                                                        SpeedButton5, SpeedButton6, SpeedButton7, SpeedButton8, ListBox3})
+        c->SetEnabled(false);
+    // 4.
+    Panel12->Show();
+    Button1->SetDefault(false);
+    Button6->SetDefault(true);
+    Button4->SetCancel(false);
+    Button7->SetCancel(true);
+    SetConfirmState(true);
+    SpeedButton2->SetEnabled(false);
+    // 5.
+    if (CheckListBox1->Items()->Count() == 0) {
+        Panel13->Hide();
+    } else {
+        Panel13->SetCaption(platform::Cp1250("V zozname sa ešte nachádzajú záznamy."));
+    }
+    // 6.
+    Button6->SetFocus();
+}
+
+void TForm1::CloseConfirmPanel() {
+    Panel13->Show();
+    if (ResetConfirmText == 1) {
+        Panel13->SetCaption(platform::Cp1250("V zozname sa už nenachádzajú žiadne záznamy."));
+        ResetConfirmText = 0;
+    }
+    SetConfirmState(false);
+    for (TControl* c : std::initializer_list<TControl*>{SpeedButton1, SpeedButton3, SpeedButton5, SpeedButton8, ListBox3,
+                                                        SpeedButton2})
+        c->SetEnabled(true);
+    Button6->SetDefault(false);
+    Button1->SetDefault(true);
+    Button7->SetCancel(false);
+    Button4->SetCancel(true);
+}
+
+void TForm1::Button6Click(TObject*) {
+    // 3.–4. First the files: a deletion that cannot be completed changes
+    //       nothing, and the panel still asks.
+    std::vector<int> positions;
+    for (int i = 0; i < ListBox2->Items()->Count(); ++i)
+        if (ListBox2->Selected(i)) positions.push_back(i);
+    const int groupCount = ListBox2->Items()->Count();
+    DeleteGroupFiles(positions);
+    const int shown = groups::GroupShownAfter(groupCount, positions);
+    CurrentGroup = shown < 0 ? 0 : shown;
+    CurrentGroupFile = GroupFileName(CurrentGroup);
+    if (shown < 0) FirstRunRename = true;
+    // 1.–2.
+    SpeedButton7->SetEnabled(false);
+    CloseConfirmPanel();
+    // 5.
+    CheckListBox1->Clear();
+    LoadLinesIfPresent(CheckListBox1->Items(), CurrentGroupFile);
+    Panel5->SetCaption(platform::IntToStr(CheckListBox1->Items()->Count()));
+    if (CheckListBox1->Items()->Count() > 0) SpeedButton7->SetEnabled(true);
+    MarkedCount = 0;
+    Panel6->SetCaption("0");
+    // 6.
+    Panel11->SetCaption(platform::IntToStr(ListBox2->Items()->Count()));
+    Panel12->Hide();
+    Edit1->SetFocus();
+    // 7.
+    ListBox2->ClearSelection();
+    ListBox2->SetSelected(CurrentGroup, true);
+    SelectedGroupCount = 1;
+    Panel19->SetCaption("1");
+    UpdateTitle();
+    // 8.
+    if (!SearchMode) ReturnToSearch();
+}
+
+void TForm1::Button7Click(TObject*) {
+    // 1.–2.
+    SpeedButton7->SetEnabled(true);
+    CloseConfirmPanel();
+    // 3.
+    Panel12->Hide();
+    Edit1->SetFocus();
+    // 4.
+    if (!SearchMode) ReturnToSearch();
+}
+
+void TForm1::DeleteGroupFiles(const std::vector<int>& positions) {
+    TStrings* groups = ListBox2->Items();
+    const std::vector<groups::FileMove> plan = groups::RenumberPlan(groups->Count(), positions);
+    std::vector<AnsiString> names;
+    for (int i = 0, p = 0; i < groups->Count(); ++i) {
+        if (p < static_cast<int>(positions.size()) && positions[static_cast<size_t>(p)] == i) {
+            ++p;
+            continue;
+        }
+        names.push_back(groups->Strings(i));
+    }
+
+    // Every move is undone, newest first, if a later step fails, so a group
+    // name never points at another group's records.
+    struct Moved {
+        AnsiString from, to;
+    };
+    std::vector<Moved> moved;
+    std::vector<AnsiString> setAside;
+    bool createdFirst = false;
+    try {
+        for (const groups::FileMove& m : plan) {
+            const AnsiString from = GroupFileName(m.from - 1);
+            // A group without a file has nothing to move.
+            if (!platform::FileExists(from)) continue;
+            AnsiString to;
+            if (m.to == 0) {
+                to = DataDir + "velpar.deleted" + platform::IntToStr(static_cast<long long>(setAside.size()) + 1);
+                platform::DeleteFile(to); // left by a deletion that was stopped
+            } else {
+                to = GroupFileName(m.to - 1);
+            }
+            platform::MoveFile(from, to);
+            moved.push_back({from, to});
+            if (m.to == 0) setAside.push_back(to);
+        }
+        if (names.empty()) {
+            // No group left: an empty "Velpar1" takes their place.
+            names = storage::DefaultGroupNames(1);
+            platform::ReplaceWholeFile(FirstGroupFile, "");
+            createdFirst = true;
+        }
+        // ALIAS last: only once the files stand where its lines say.
+        platform::ReplaceWholeFile(AliasFile, platform::JoinLines(names));
+    } catch (...) {
+        if (createdFirst) platform::DeleteFile(FirstGroupFile);
+        for (auto it = moved.rbegin(); it != moved.rend(); ++it) platform::RenameFile(it->to, it->from);
+        throw;
+    }
+    for (const AnsiString& f : setAside) platform::DeleteFile(f);
+    groups->Assign(std::move(names));
+}

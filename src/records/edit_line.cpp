@@ -1,0 +1,154 @@
+// The edit line (Edit3, "&O.K.", "Hľadaj" / "Edituj"): searching, editing a
+// record line, renaming a group.
+#include "app/form1.h"
+
+namespace {
+constexpr int RecordLineLimit = 73; // the longest record line
+constexpr int GroupNameLimit = 14;  // the longest group name that can be typed
+} // namespace
+
+void TForm1::BindEdit3ToSearch() {
+    Edit3->OnChange = [this](TObject* s) { Button2Click(s); };
+}
+
+void TForm1::BindEdit3ToEdit() {
+    Edit3->OnChange = [this](TObject* s) { Edit3Change(s); };
+}
+
+void TForm1::CheckListBox1DblClick(TObject*) {
+    // 1.
+    if (ImportMode == 1) return;
+    // An edit needs a line to edit.
+    const int line = CheckListBox1->ItemIndex();
+    if (line < 0 || line >= CheckListBox1->Items()->Count()) return;
+    // 2.
+    Button2->SetEnabled(true);
+    BindEdit3ToEdit();
+    Button1->SetDefault(false);
+    GroupRenameActive = 0;
+    // 3.
+    Edit3->SetFocus();
+    SearchMode = false;
+    Panel2->Hide();
+    Panel4->Show();
+    // 4.
+    Edit3->SetText(CheckListBox1->Items()->Strings(line));
+    Edit3->SelectAll();
+    EditIndex = line;
+    EditedLine = CheckListBox1->Items()->Strings(line);
+}
+
+void TForm1::BeginGroupRename() {
+    // A rename needs a group to rename.
+    const int group = LastSelectedGroup();
+    if (group < 0) return;
+    // 1.
+    SearchMode = false;
+    Panel2->Hide();
+    Panel4->Show();
+    // 2.
+    MarkedCount = 0;
+    GroupRenameActive = 1;
+    ResetConfirmText = 1;
+    // 3.
+    Button1->SetDefault(false);
+    Edit3->SetMaxLength(GroupNameLimit);
+    Edit3->SetFocus();
+    BindEdit3ToEdit();
+    Button2->SetEnabled(true);
+    // 4.
+    Edit3->SetText(ListBox2->Items()->Strings(group));
+    Edit3->SelectAll();
+    EditIndex = group;
+    CurrentGroup = group;
+    EditedLine = ListBox2->Items()->Strings(group);
+    // 5.
+    SelectedGroupCount = 1;
+    Panel19->SetCaption("1");
+}
+
+void TForm1::Edit3Change(TObject*) {
+    Button1->SetDefault(false);
+    Button2->SetDefault(true);
+}
+
+void TForm1::Button2Click(TObject*) {
+    // 1. Both roles begin so.
+    ListBox3->Clear();
+    Panel3->SetCaption("0");
+    SpeedButton8->SetEnabled(false);
+    if (SearchMode) {
+        UpdateTitle();
+        return;
+    }
+    CommitEdit();
+    UpdateTitle();
+}
+
+void TForm1::CommitEdit() {
+    TStrings* target = GroupRenameActive == 1 ? ListBox2->Items() : CheckListBox1->Items();
+    // The line must still be the one the edit began with: a list changed in
+    // the meantime (by a command that does not take the focus) would have
+    // another record there. Such an edit ends unwritten.
+    if (EditIndex < 0 || EditIndex >= target->Count() || target->Strings(EditIndex) != EditedLine) {
+        ReturnToSearch();
+        Edit1->SetFocus();
+        return;
+    }
+    const AnsiString text = Edit3->Text();
+    if (GroupRenameActive == 1) {
+        // 2.
+        target->Put(EditIndex, text);
+        target->SaveToFile(AliasFile);
+        Edit3->SetMaxLength(RecordLineLimit);
+        GroupRenameActive = 0;
+    } else {
+        // 3. In the old line's place, unchecked; the next load sorts it.
+        target->Put(EditIndex, text);
+        target->SaveToFile(CurrentGroupFile);
+    }
+    // 4.
+    Edit3->SetText("");
+    Button2->SetEnabled(false);
+    Button1->SetDefault(true);
+    // 5.
+    MarkedCount = CountCheckedLines();
+    ApplyMarkButtonRule();
+    Panel6->SetCaption(platform::IntToStr(MarkedCount));
+    // 6.
+    Edit1->SetFocus();
+    Panel4->Hide();
+    Panel2->Show();
+    // 7.
+    SearchMode = true;
+    BindEdit3ToSearch();
+    // 8.
+    if (CurrentGroup >= 0 && CurrentGroup < ListBox2->Items()->Count()) ListBox2->SetSelected(CurrentGroup, true);
+}
+
+void TForm1::ReturnToSearch() {
+    // 1. Emptied while still bound to the edit: no search runs.
+    Edit3->SetText("");
+    // 2.
+    BindEdit3ToSearch();
+    // 3.
+    Button2->SetEnabled(false);
+    Button1->SetDefault(true);
+    // 4.
+    Panel4->Hide();
+    Panel2->Show();
+    SearchMode = true;
+    // 5.
+    if (GroupRenameActive == 1) {
+        Edit3->SetMaxLength(RecordLineLimit);
+        GroupRenameActive = 0;
+    }
+}
+
+void TForm1::EndRecordEdit() {
+    if (!SearchMode && GroupRenameActive == 0) ReturnToSearch();
+}
+
+void TForm1::ListBox2DblClick(TObject*) {
+    if (ImportMode == 0) BeginGroupRename();
+}

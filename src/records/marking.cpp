@@ -1,0 +1,152 @@
+// Checking lines of the main list, checking and unchecking all, deleting the
+// checked lines; the confirm panel after a group's last line is deleted.
+#include "app/form1.h"
+
+int TForm1::LastSelectedGroup() const {
+    for (int i = ListBox2->Items()->Count() - 1; i >= 0; --i)
+        if (ListBox2->Selected(i)) return i;
+    return -1;
+}
+
+void TForm1::ApplyMarkButtonRule() {
+    const int lines = CheckListBox1->Items()->Count();
+    SpeedButton4->SetEnabled(MarkedCount > 0);
+    SpeedButton6->SetEnabled(MarkedCount > 0);
+    SpeedButton7->SetEnabled(MarkedCount == 0 || MarkedCount < lines);
+}
+
+int TForm1::CountCheckedLines() const {
+    const TStrings* lines = CheckListBox1->Items();
+    int n = 0;
+    for (int i = 0; i < lines->Count(); ++i)
+        if (lines->Checked(i)) ++n;
+    return n;
+}
+
+// Both the check of a box and a click on a line run this.
+void TForm1::CheckListBox1ClickCheck(TObject*) {
+    // 1.
+    MarkedCount = 0;
+    ResetConfirmText = 0;
+    // 2.–3. The last selected group becomes current (unchanged if none is).
+    int selected = 0;
+    for (int i = 0; i < ListBox2->Items()->Count(); ++i) {
+        if (!ListBox2->Selected(i)) continue;
+        ++selected;
+        CurrentGroup = i;
+    }
+    CurrentGroupFile = GroupFileName(CurrentGroup);
+    // 4. A merged view (or an empty one) gives way to the current group alone.
+    if (selected != 1 && ImportMode == 0) ReturnToCurrentGroupAlone();
+    // 5.
+    SelectedGroupCount = 1;
+    Panel19->SetCaption("1");
+    // 6.–7.
+    MarkedCount = CountCheckedLines();
+    ApplyMarkButtonRule();
+    Panel6->SetCaption(platform::IntToStr(MarkedCount));
+    // 8.
+    Button1->SetDefault(false);
+}
+
+void TForm1::SpeedButton7Click(TObject*) {
+    // The edit line's line number would no longer be the line it edits.
+    EndRecordEdit();
+    // 1.
+    ResetConfirmText = 0;
+    if (const int last = LastSelectedGroup(); last >= 0) CurrentGroup = last;
+    ListBox2->ClearSelection();
+    ListBox2->SetSelected(CurrentGroup, true);
+    CheckListBox1->Clear();
+    CurrentGroupFile = GroupFileName(CurrentGroup);
+    LoadLinesIfPresent(CheckListBox1->Items(), CurrentGroupFile);
+    SelectedGroupCount = 1;
+    Panel19->SetCaption("1");
+    // 2.
+    TStrings* lines = CheckListBox1->Items();
+    lines->BeginUpdate();
+    for (int i = 0; i < lines->Count(); ++i) lines->SetChecked(i, true);
+    lines->EndUpdate();
+    // 3.
+    SpeedButton4->SetEnabled(true);
+    Button1->SetDefault(false);
+    Edit1->SetFocus();
+    // 4.
+    SpeedButton7->SetEnabled(false);
+    SpeedButton6->SetEnabled(true);
+    // 5.
+    MarkedCount = lines->Count();
+    Panel5->SetCaption(platform::IntToStr(lines->Count()));
+    Panel6->SetCaption(platform::IntToStr(MarkedCount));
+}
+
+void TForm1::SpeedButton6Click(TObject*) {
+    // 1.
+    TStrings* lines = CheckListBox1->Items();
+    lines->BeginUpdate();
+    for (int i = 0; i < lines->Count(); ++i) lines->SetChecked(i, false);
+    lines->EndUpdate();
+    // 2.
+    SpeedButton4->SetEnabled(false);
+    Button1->SetDefault(true);
+    Edit1->SetFocus();
+    // 3.
+    MarkedCount = 0;
+    SpeedButton7->SetEnabled(true);
+    SpeedButton6->SetEnabled(false);
+    Panel6->SetCaption("0");
+}
+
+void TForm1::SpeedButton4Click(TObject*) {
+    EndRecordEdit();
+    // 1.
+    Edit3->SetText("");
+    // 2.–3.
+    SpeedButton7->SetEnabled(false);
+    if (const int last = LastSelectedGroup(); last >= 0) CurrentGroup = last;
+    CurrentGroupFile = GroupFileName(CurrentGroup);
+    // 4. The unchecked lines, in list order.
+    TStrings* lines = CheckListBox1->Items();
+    std::vector<AnsiString> kept;
+    kept.reserve(static_cast<size_t>(lines->Count()));
+    for (int i = 0; i < lines->Count(); ++i)
+        if (!lines->Checked(i)) kept.push_back(lines->Strings(i));
+    // 5.
+    SpeedButton7->SetEnabled(true);
+    // 6. Back in the sorted list at once; in order already, they stay so.
+    lines->Clear();
+    lines->AddStrings(std::move(kept));
+    ListBox1->Clear();
+    // 7.
+    Panel5->SetCaption(platform::IntToStr(lines->Count()));
+    lines->SaveToFile(CurrentGroupFile);
+    // 8.
+    SpeedButton4->SetEnabled(false);
+    Button1->SetDefault(true);
+    Edit1->SetFocus();
+    MarkedCount = 0;
+    Panel6->SetCaption("0");
+    SpeedButton6->SetEnabled(false);
+    // 9.
+    if (lines->Count() > 0) return;
+    Panel12->Show();
+    Panel13->Show();
+    Panel13->SetCaption(platform::Cp1250("V zozname sa už nenachádzajú žiadne záznamy."));
+    Button1->SetDefault(false);
+    Button6->SetDefault(true);
+    Button4->SetCancel(false);
+    Button7->SetCancel(true);
+    SetConfirmState(true);
+}
+
+// While the confirm panel asks, the entry fields and both lists rest.
+void TForm1::SetConfirmState(bool asking) {
+    for (TWinControl* c : std::initializer_list<TWinControl*>{Edit1, Edit2, Button1, CheckListBox1, ListBox2})
+        c->SetEnabled(!asking);
+}
+
+void TForm1::CheckListBox1KeyUp(TObject*, WORD&, TShiftState Shift) {
+    if (Shift.Contains(ssShift) || ImportMode == 1) return;
+    Edit1->SetFocus();
+    Edit1->SelectAll();
+}
