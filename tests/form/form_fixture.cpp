@@ -79,6 +79,31 @@ void FormTest::ClickGroup(int index, Qt::KeyboardModifiers mods) {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, mods, r.center());
 }
 
+void FormTest::ClickLine(TListBox* list, int index, Qt::KeyboardModifiers mods) {
+    auto* view = static_cast<QAbstractItemView*>(list->Widget());
+    const QRect r = view->visualRect(view->model()->index(index, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, mods, r.center());
+}
+
+void FormTest::DoubleClickLine(TListBox* list, int index) {
+    auto* view = static_cast<QAbstractItemView*>(list->Widget());
+    const QRect r = view->visualRect(view->model()->index(index, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+}
+
+void FormTest::ToggleLine(int index, Qt::KeyboardModifiers mods) {
+    form_->CheckListBox1->SetFocus();
+    form_->CheckListBox1->SetItemIndex(index);
+    KeyClick(form_->CheckListBox1->Widget(), Qt::Key_Space, mods);
+}
+
+std::vector<bool> FormTest::Checks() const {
+    std::vector<bool> out;
+    for (int i = 0; i < form_->CheckListBox1->Items()->Count(); ++i) out.push_back(form_->CheckListBox1->Checked(i));
+    return out;
+}
+
 void FormTest::TypeInto(TEdit* edit, const QString& text) {
     edit->SetFocus();
     Type(edit->Widget(), text);

@@ -39,6 +39,14 @@ protected:
     // Lines of a list control.
     static std::vector<AnsiString> Lines(TListBox* list) { return list->Items()->Lines(); }
     void ClickGroup(int index, Qt::KeyboardModifiers mods = Qt::NoModifier);
+    // A click, or a double click, on a line of a list.
+    static void ClickLine(TListBox* list, int index, Qt::KeyboardModifiers mods = Qt::NoModifier);
+    static void DoubleClickLine(TListBox* list, int index);
+    // Space on a line of the main list, as the user checks it from the keyboard.
+    void ToggleLine(int index, Qt::KeyboardModifiers mods = Qt::NoModifier);
+    void Tick() { form_->Timer1->Tick(); }
+    // Check flags of the main list's lines.
+    std::vector<bool> Checks() const;
     void TypeInto(TEdit* edit, const QString& text); // focuses the field first
     static void Type(QWidget* w, const QString& text);
     bool HasFocus(TWinControl* c) const;
