@@ -29,12 +29,10 @@ D="$WORK/run/DATA"
 ok "the first group starts empty"
 
 # Edit1 (key) at 0,4 72x21; Edit2 (text) at 79,4 242x21.
-# xdotool reads the text in the locale's encoding; a minimal system has
-# no locale set, and C.UTF-8 comes with the C library.
 xdotool mousemove --window "$WIN" 30 14 click 1
-LC_ALL=C.UTF-8 xdotool type --delay 50 "$key"
+type_text "$key"
 xdotool mousemove --window "$WIN" 200 14 click 1
-LC_ALL=C.UTF-8 xdotool type --delay 50 "$text"
+type_text "$text"
 xdotool key Return
 echo "typed key '$key' and text '$text', pressed Return"
 

@@ -194,3 +194,21 @@ expect_bytes() {
     fi
     ok "$what: ${got#"$WORK"/run/} = $(xxd -p "$want" | tr -d '\n')"
 }
+
+# Waits up to 5 s for file $1 to hold the bytes of file $2, then compares
+# them as expect_bytes does; $3 names the check.
+wait_for_bytes() {
+    local _
+    for _ in $(seq 1 50); do
+        cmp -s "$1" "$2" 2>/dev/null && break
+        sleep 0.1
+    done
+    expect_bytes "$1" "$2" "$3"
+}
+
+# Types text $1 (UTF-8) where the focus is.
+type_text() {
+    # xdotool reads the text in the locale's encoding; a minimal system has
+    # no locale set, and C.UTF-8 comes with the C library.
+    LC_ALL=C.UTF-8 xdotool type --delay 40 "$1"
+}
