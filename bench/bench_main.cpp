@@ -1,10 +1,11 @@
 // Times the form's heavy paths on generated data and prints a table of the
 // median and 95th percentile against the time each should stay within.
 //
-//   brevalo_bench [--quick] [--only show|add|merged|startup]
+//   brevalo_bench [--quick] [--only show|add|merged|marking|groups|edit|startup]
 #include "app/form1.h"
 #include "bench_data.h"
 #include "platform/components.h"
+#include "platform/files.h"
 
 #include <QApplication>
 #include <QDir>
@@ -206,6 +207,106 @@ void benchMergedView(const Repeats& rep, int groups, int lines, double target) {
     record("merged view", size, std::move(ms), target);
 }
 
+void benchCheckAll(const Repeats& rep, int lines, double target) {
+    const std::string size = linesText(lines);
+    progress("check all, " + size);
+    bench::DataDir dir(1, lines);
+    if (!dir.Valid()) return fail("check all", size, "no temporary directory", target);
+    OpenForm f(dir);
+    TForm1* form = f.form;
+    bool ok = true;
+    auto ms = repeat(rep.warmups, rep.fast, [&] {
+        const auto start = Clock::now();
+        form->SpeedButton7Click(nullptr);
+        f.Repaint();
+        const double t = msSince(start);
+        ok = ok && form->MarkedCount == lines;
+        return t;
+    });
+    if (!ok) return fail("check all", size, "not every line checked", target);
+    record("check all", size, std::move(ms), target);
+}
+
+// Half the lines checked, every other one, and deleted; the group file is
+// written back before each run.
+void benchDeleteChecked(const Repeats& rep, int lines, double target) {
+    const std::string size = withCommas(lines / 2) + " of " + withCommas(lines);
+    progress("delete checked, " + size);
+    bench::DataDir dir(1, lines);
+    if (!dir.Valid()) return fail("del checked", size, "no temporary directory", target);
+    OpenForm f(dir);
+    TForm1* form = f.form;
+    const std::string file = platform::JoinLines(bench::GroupLines(lines, 1));
+    bool ok = true;
+    auto ms = repeat(rep.warmups, rep.fast, [&] {
+        platform::ReplaceWholeFile(form->CurrentGroupFile, file);
+        form->ShowSelectedGroups();
+        TStrings* items = form->CheckListBox1->Items();
+        for (int i = 0; i < items->Count(); i += 2) items->SetChecked(i, true);
+        f.Repaint();
+        const auto start = Clock::now();
+        form->SpeedButton4Click(nullptr);
+        f.Repaint();
+        const double t = msSince(start);
+        ok = ok && items->Count() == lines / 2;
+        return t;
+    });
+    if (!ok) return fail("del checked", size, "wrong line count left", target);
+    record("del checked", size, std::move(ms), target);
+}
+
+// The first of many groups deleted: every later file is renamed.
+void benchDeleteFirstGroup(const Repeats& rep, int groups, double target) {
+    const std::string size = "1st of " + withCommas(groups) + " groups";
+    progress("delete group, " + size);
+    bool ok = true;
+    auto ms = repeat(rep.warmups, rep.slow, [&] {
+        bench::DataDir dir(groups, 10);
+        if (!dir.Valid()) return -1.0;
+        OpenForm f(dir);
+        TForm1* form = f.form;
+        form->ListBox2->ClearSelection();
+        form->ListBox2->SetSelected(0, true);
+        form->SpeedButton1Click(nullptr);
+        const auto start = Clock::now();
+        form->Button6Click(nullptr);
+        f.Repaint();
+        const double t = msSince(start);
+        ok = ok && form->ListBox2->Items()->Count() == groups - 1;
+        return t;
+    });
+    if (!ok || std::any_of(ms.begin(), ms.end(), [](double t) { return t < 0; }))
+        return fail("del group", size, "the group was not deleted", target);
+    record("del group", size, std::move(ms), target);
+}
+
+void benchCommitEdit(const Repeats& rep, int lines, double target) {
+    const std::string size = linesText(lines);
+    progress("commit edit, " + size);
+    bench::DataDir dir(1, lines);
+    if (!dir.Valid()) return fail("commit edit", size, "no temporary directory", target);
+    OpenForm f(dir);
+    TForm1* form = f.form;
+    int round = 0;
+    bool ok = true;
+    auto ms = repeat(rep.warmups, rep.fast, [&] {
+        const int line = (round++ * 7919) % lines;
+        form->CheckListBox1->SetItemIndex(line);
+        form->CheckListBox1DblClick(nullptr);
+        AnsiString text = form->Edit3->Text();
+        text.back() = text.back() == 'x' ? 'y' : 'x';
+        form->Edit3->SetText(text);
+        const auto start = Clock::now();
+        form->Button2Click(nullptr);
+        f.Repaint();
+        const double t = msSince(start);
+        ok = ok && form->CheckListBox1->Items()->Strings(line) == text;
+        return t;
+    });
+    if (!ok) return fail("commit edit", size, "the line was not replaced", target);
+    record("commit edit", size, std::move(ms), target);
+}
+
 long long monotonicNs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -344,7 +445,7 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             only = argv[++i];
         } else {
-            std::printf("usage: %s [--quick] [--only show|add|merged|startup]\n", argv[0]);
+            std::printf("usage: %s [--quick] [--only show|add|merged|marking|groups|edit|startup]\n", argv[0]);
             return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
         }
     }
@@ -371,6 +472,12 @@ int main(int argc, char** argv) {
         benchAddRecord(rep, 100000, 30);
     }
     if (wanted("merged")) benchMergedView(rep, 10, 10000, 150);
+    if (wanted("marking")) {
+        benchCheckAll(rep, 100000, 100);
+        benchDeleteChecked(rep, 100000, 100);
+    }
+    if (wanted("groups")) benchDeleteFirstGroup(rep, 1000, 100);
+    if (wanted("edit")) benchCommitEdit(rep, 100000, 30);
     if (wanted("startup")) {
         benchStartUp(rep, 1000, -1);
         benchStartUp(rep, 100000, 300);
