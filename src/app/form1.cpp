@@ -1,16 +1,19 @@
 #include "app/form1.h"
 
 #include "app/program.h"
+#include "search/snapshots.h"
 #include "storage/data_files.h"
 
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1(TComponent* Owner) : TForm(Owner, "Form1") {
+TForm1::TForm1(TComponent* Owner) : TForm(Owner, "Form1"), SearchFiles(std::make_unique<search::Snapshots>()) {
     CreateControls();
     WireEvents();
     StartUp();
     Edit1->SetFocus();
 }
+
+TForm1::~TForm1() = default;
 
 void TForm1::WireEvents() {
     using namespace std::placeholders;
@@ -38,6 +41,7 @@ void TForm1::WireEvents() {
     BindEdit3ToSearch();
     ListBox2->OnDblClick = [this](TObject* s) { ListBox2DblClick(s); };
     Timer1->OnTimer = [this](TObject* s) { Timer1Timer(s); };
+    ListBox3->OnKeyUp = [this](TObject* s, WORD& k, TShiftState sh) { ListBox3KeyUp(s, k, sh); };
 }
 
 AnsiString TForm1::GroupFileName(int group) const { return storage::GroupFilePath(DataDir, group); }

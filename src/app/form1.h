@@ -9,9 +9,16 @@
 #include "platform/form.h"
 #include "platform/lists.h"
 
+#include <memory>
+
+namespace search {
+class Snapshots;
+}
+
 class TForm1 : public TForm {
 public:
     explicit TForm1(TComponent* Owner);
+    ~TForm1() override;
 
     // ---- top row: record entry, maker's mark, options, help
     TEdit* Edit1;
@@ -125,6 +132,8 @@ public:
     // The line as it stood when its edit began: a commit writes only over
     // that line.
     AnsiString EditedLine;
+    // The group files as the search last read them (search/snapshots.h).
+    std::unique_ptr<search::Snapshots> SearchFiles;
     // Paths: the data directory and its files, in the file system's bytes.
     AnsiString DataDir;
     AnsiString SettingsFile;
@@ -177,6 +186,7 @@ public:
     void Edit3Change(TObject* Sender);
     void ListBox2DblClick(TObject* Sender);
     void Timer1Timer(TObject* Sender);
+    void ListBox3KeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
 
 private:
     void CreateControls(); // app/form1_layout.cpp
@@ -185,6 +195,7 @@ private:
     void BindEdit3ToSearch();
     void BindEdit3ToEdit();
     void CommitEdit();
+    void Search(); // the search branch of Button2Click
     void SetConfirmState(bool asking);
     void CloseConfirmPanel();
     // Deletes the groups at `positions` (ascending) with their files and

@@ -15,16 +15,16 @@ class LinesModel : public QAbstractListModel, public TStringsObserver {
 public:
     LinesModel(TListBox* owner, bool checkable) : owner_(owner), checkable_(checkable) {}
 
-    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : owner_->items_->Count(); }
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : owner_->LineCount(); }
 
     QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || index.row() >= owner_->items_->Count()) return {};
+        if (!index.isValid() || index.row() >= owner_->LineCount()) return {};
         switch (role) {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
-            return ToQt((*owner_->items_)[index.row()]);
+            return ToQt(owner_->Line(index.row()));
         case Qt::CheckStateRole:
-            if (!checkable_) return {};
+            if (!checkable_ || owner_->source_) return {};
             return owner_->items_->Checked(index.row()) ? Qt::Checked : Qt::Unchecked;
         default:
             return {};
@@ -33,7 +33,7 @@ public:
 
     Qt::ItemFlags flags(const QModelIndex& index) const override {
         Qt::ItemFlags f = QAbstractListModel::flags(index);
-        if (checkable_) f |= Qt::ItemIsUserCheckable;
+        if (checkable_ && !owner_->source_) f |= Qt::ItemIsUserCheckable;
         return f;
     }
 
@@ -47,21 +47,31 @@ public:
         return true;
     }
 
+    // While a source shows, the strings' changes are not what is shown.
     void StringsReset() override {
+        if (owner_->source_) return;
         beginResetModel();
         endResetModel();
     }
     void StringsInserted(int index, int count) override {
+        if (owner_->source_) return;
         beginInsertRows({}, index, index + count - 1);
         endInsertRows();
     }
     void StringsRemoved(int index, int count) override {
+        if (owner_->source_) return;
         beginRemoveRows({}, index, index + count - 1);
         endRemoveRows();
     }
     void StringsChanged(int index) override {
+        if (owner_->source_) return;
         const QModelIndex i = createIndex(index, 0);
         emit dataChanged(i, i);
+    }
+    // Everything shown may be other lines now.
+    void Reset() {
+        beginResetModel();
+        endResetModel();
     }
 
 private:
@@ -226,6 +236,25 @@ TListBox::TListBox(TWinControl* parent, const char* name, bool checkable)
 
 TListBox::~TListBox() { items_->SetObserver(nullptr); }
 
+void TListBox::Clear() {
+    if (source_) SetLineSource(nullptr);
+    items_->Clear();
+}
+
+void TListBox::SetLineSource(std::shared_ptr<const TLineSource> source) {
+    if (!source && !source_) return;
+    platform::ListView::ProgramChange pc(View());
+    source_ = std::move(source);
+    model_->Reset();
+}
+
+int TListBox::LineCount() const { return source_ ? source_->Count() : items_->Count(); }
+
+AnsiString TListBox::Line(int index) const {
+    if (index < 0 || index >= LineCount()) throw EListError(index);
+    return source_ ? source_->Line(index) : (*items_)[index];
+}
+
 platform::ListView* TListBox::View() const { return static_cast<platform::ListView*>(widget_); }
 
 void TListBox::SetItemHeight(int height) {
@@ -255,7 +284,7 @@ int TListBox::ItemIndex() const {
 void TListBox::SetItemIndex(int index) {
     platform::ListView::ProgramChange pc(View());
     auto* sm = View()->selectionModel();
-    if (index < 0 || index >= items_->Count()) {
+    if (index < 0 || index >= LineCount()) {
         sm->clear();
         return;
     }
@@ -263,12 +292,12 @@ void TListBox::SetItemIndex(int index) {
 }
 
 bool TListBox::Selected(int index) const {
-    if (index < 0 || index >= items_->Count()) throw EListError(index);
+    if (index < 0 || index >= LineCount()) throw EListError(index);
     return View()->selectionModel()->isSelected(model_->index(index));
 }
 
 void TListBox::SetSelected(int index, bool selected) {
-    if (index < 0 || index >= items_->Count()) throw EListError(index);
+    if (index < 0 || index >= LineCount()) throw EListError(index);
     platform::ListView::ProgramChange pc(View());
     auto* sm = View()->selectionModel();
     const QModelIndex i = model_->index(index);

@@ -13,13 +13,30 @@ class LinesModel;
 class ListView;
 } // namespace platform
 
+// Lines a list can show without holding them as strings: each is made when
+// it is shown or read.
+class TLineSource {
+public:
+    virtual ~TLineSource() = default;
+    virtual int Count() const = 0;
+    virtual AnsiString Line(int index) const = 0;
+};
+
 class TListBox : public TWinControl {
 public:
     TListBox(TWinControl* parent, const char* name);
     ~TListBox() override;
 
     TStrings* Items() const { return items_.get(); }
-    void Clear() { items_->Clear(); }
+    void Clear();
+
+    // Shows the lines of `source` instead of Items(), which stays as it is;
+    // null goes back to Items(). Clear() drops the source too.
+    void SetLineSource(std::shared_ptr<const TLineSource> source);
+    const std::shared_ptr<const TLineSource>& LineSource() const { return source_; }
+    // The lines shown, from the source or from Items().
+    int LineCount() const;
+    AnsiString Line(int index) const; // throws EListError outside the lines
 
     bool Sorted() const { return items_->Sorted(); }
     void SetSorted(bool sorted) { items_->SetSorted(sorted); }
@@ -47,6 +64,7 @@ private:
     friend class platform::ListView;
     friend class platform::LinesModel;
     std::unique_ptr<TStrings> items_;
+    std::shared_ptr<const TLineSource> source_;
     platform::LinesModel* model_;
     bool multiSelect_ = false;
     int itemHeight_ = 13;

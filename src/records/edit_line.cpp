@@ -77,11 +77,10 @@ void TForm1::Button2Click(TObject*) {
     ListBox3->Clear();
     Panel3->SetCaption("0");
     SpeedButton8->SetEnabled(false);
-    if (SearchMode) {
-        UpdateTitle();
-        return;
-    }
-    CommitEdit();
+    if (SearchMode)
+        Search();
+    else
+        CommitEdit();
     UpdateTitle();
 }
 

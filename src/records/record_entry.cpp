@@ -18,6 +18,10 @@ void TForm1::Button1Click(TObject*) {
     CheckListBox1->Items()->SaveToFile(CurrentGroupFile);
     SpeedButton5->SetEnabled(true);
     SpeedButton7->SetEnabled(true);
+    // 8. The results take the new line into account.
+    const AnsiString query = Edit3->Text();
+    Edit3->SetText("");
+    Edit3->SetText(query);
 }
 
 // Both fields share this handler.

@@ -181,9 +181,10 @@ TEST_F(GroupFiles, NoKeepsTheMarksAndTheEmptiedGroup) {
     EXPECT_EQ(f()->Panel6->Caption(), "0");
 }
 
+// (A search text in the edit line would be emptied first, and that search
+// selects the current group again: then the question is asked for it.)
 TEST_F(GroupFiles, AskingWithNoGroupSelectedChangesNoButton) {
     Start();
-    f()->Edit3->SetText("hladaj");
     ClickGroup(0, Qt::ControlModifier);
     ASSERT_EQ(f()->ListBox2->SelCount(), 0);
     std::vector<bool> before;
@@ -191,7 +192,6 @@ TEST_F(GroupFiles, AskingWithNoGroupSelectedChangesNoButton) {
                                                         f()->SpeedButton5, f()->SpeedButton7, f()->ListBox3})
         before.push_back(c->Enabled());
     f()->SpeedButton1->Click();
-    EXPECT_EQ(f()->Edit3->Text(), "");
     EXPECT_FALSE(f()->Panel12->Visible());
     std::vector<bool> after;
     for (TControl* c : std::initializer_list<TControl*>{f()->SpeedButton1, f()->SpeedButton2, f()->SpeedButton3,

@@ -1,0 +1,106 @@
+#include "search/matcher.h"
+
+#include "search/fold.h"
+
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define BREVALO_SSE2 1
+#endif
+
+namespace search {
+
+FoldedText::FoldedText(std::string bytes) : raw_(std::move(bytes)) {
+    if (const auto nul = raw_.find('\0'); nul != std::string::npos) raw_.resize(nul);
+    const auto& table = FoldTable();
+    folded_.resize(raw_.size());
+    for (size_t i = 0; i < raw_.size(); ++i)
+        folded_[i] = static_cast<char>(table[static_cast<unsigned char>(raw_[i])]);
+    const size_t n = raw_.size();
+    size_t start = 0;
+    while (start < n) {
+        const char* p = raw_.data() + start;
+        // The next CR or LF, whichever comes first.
+        const void* lf = std::memchr(p, '\n', n - start);
+        const size_t lfAt = lf ? static_cast<size_t>(static_cast<const char*>(lf) - raw_.data()) : n;
+        const void* cr = std::memchr(p, '\r', lfAt - start);
+        const size_t end = cr ? static_cast<size_t>(static_cast<const char*>(cr) - raw_.data()) : lfAt;
+        begins_.push_back(static_cast<std::uint32_t>(start));
+        ends_.push_back(static_cast<std::uint32_t>(end));
+        start = end + 1;
+        if (end < n && raw_[end] == '\r' && end + 1 < n && raw_[end + 1] == '\n') ++start;
+    }
+}
+
+const char* FindBytes(const char* begin, const char* end, std::string_view needle) {
+    const size_t m = needle.size();
+    if (static_cast<size_t>(end - begin) < m) return end;
+    if (m == 1) {
+        const void* p = std::memchr(begin, needle[0], static_cast<size_t>(end - begin));
+        return p ? static_cast<const char*>(p) : end;
+    }
+    const char* last = end - m; // the last place a match can start
+    const char* p = begin;
+#ifdef BREVALO_SSE2
+    // Sixteen places at a time: where both the first and the last byte of
+    // the needle stand, the rest is compared.
+    const __m128i first = _mm_set1_epi8(needle[0]);
+    const __m128i final = _mm_set1_epi8(needle[m - 1]);
+    while (p + 16 <= last + 1) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + m - 1));
+        unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, final))));
+        while (mask) {
+            const int bit = std::countr_zero(mask);
+            if (std::memcmp(p + bit + 1, needle.data() + 1, m - 2) == 0) return p + bit;
+            mask &= mask - 1;
+        }
+        p += 16;
+    }
+#endif
+    for (; p <= last; ++p) {
+        const void* q = std::memchr(p, needle[0], static_cast<size_t>(last - p) + 1);
+        if (!q) return end;
+        p = static_cast<const char*>(q);
+        if (std::memcmp(p + 1, needle.data() + 1, m - 1) == 0) return p;
+    }
+    return end;
+}
+
+void FoldedText::FindLines(std::string_view needle, std::vector<std::uint32_t>& out) const {
+    if (needle.empty()) return;
+    const char* const base = folded_.data();
+    const char* const end = base + folded_.size();
+    const char* p = base;
+    size_t line = 0;
+    while (p < end) {
+        const char* hit = FindBytes(p, end, needle);
+        if (hit == end) return;
+        const auto at = static_cast<std::uint32_t>(hit - base);
+        // The line holding it: the lines are in order, so walk on.
+        while (line < ends_.size() && ends_[line] < at + needle.size()) ++line;
+        if (line == ends_.size()) return;
+        if (begins_[line] <= at) {
+            out.push_back(static_cast<std::uint32_t>(line));
+            // Each line once: go on after it.
+            if (++line == begins_.size()) return;
+            p = base + begins_[line];
+        } else {
+            // Across a line end: only a needle holding CR or LF does that,
+            // and no line holds it there.
+            p = hit + 1;
+        }
+    }
+}
+
+AnsiString ResultLine(std::string_view groupName, std::string_view line) {
+    AnsiString out;
+    out.reserve(groupName.size() + 6 + line.size());
+    out.append(groupName).append("  ->  ").append(line);
+    return out;
+}
+
+} // namespace search

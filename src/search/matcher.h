@@ -1,0 +1,42 @@
+#pragma once
+// Finding the lines of a group file that hold a search text, on the file's
+// bytes: the file is folded once and its lines are known by their offsets,
+// so a search builds no string per line.
+#include "platform/ansistring.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace search {
+
+// A group file's bytes, their folded copy and where each line stands. The
+// lines are those a string list reads: a line ends at CR LF, CR or LF, a NUL
+// ends the text, a final line end adds no empty line.
+class FoldedText {
+public:
+    FoldedText() = default;
+    explicit FoldedText(std::string bytes);
+
+    size_t LineCount() const { return begins_.size(); }
+    std::string_view Line(size_t i) const {
+        return std::string_view(raw_).substr(begins_[i], ends_[i] - begins_[i]);
+    }
+    // Indices of the lines that hold `foldedNeedle` (already folded, not
+    // empty), in file order, each once; appended to `out`.
+    void FindLines(std::string_view foldedNeedle, std::vector<std::uint32_t>& out) const;
+    size_t Bytes() const { return raw_.size(); }
+
+private:
+    std::string raw_;
+    std::string folded_;
+    std::vector<std::uint32_t> begins_, ends_;
+};
+
+// The first place in [begin, end) where `needle` (not empty) starts, or end.
+const char* FindBytes(const char* begin, const char* end, std::string_view needle);
+
+// A result line: the group's name, "  ->  ", the line as stored.
+AnsiString ResultLine(std::string_view groupName, std::string_view line);
+
+} // namespace search

@@ -1,0 +1,47 @@
+// The search while typing in the edit line, and the result list's keys.
+#include "app/form1.h"
+#include "search/fold.h"
+#include "search/results.h"
+#include "search/snapshots.h"
+
+void TForm1::Search() {
+    // 2. An empty search text finds nothing.
+    const AnsiString needle = search::FoldText(Edit3->Text());
+    auto results = std::make_shared<search::Results>();
+    if (!needle.empty()) {
+        // 3. Every group, in the group list's order; its lines in file order.
+        std::vector<std::uint32_t> lines;
+        try {
+            for (int i = 0; i < ListBox2->Items()->Count(); ++i) {
+                auto text = SearchFiles->Get(GroupFileName(i));
+                lines.clear();
+                text->FindLines(needle, lines);
+                results->AddGroup(ListBox2->Items()->Strings(i), std::move(text), lines);
+            }
+        } catch (...) {
+            // A file that cannot be read stops the search with what it found.
+            if (results->Count() > 0) ListBox3->SetLineSource(results);
+            throw;
+        }
+    }
+    // 5.
+    const int found = results->Count();
+    if (found == 0)
+        ListBox3->Items()->Add(platform::Cp1250("Žiaden nález."));
+    else
+        ListBox3->SetLineSource(results);
+    // 6.
+    if (Panel2->Visible() && found > 0) SpeedButton8->SetEnabled(true);
+    // 7.
+    ListBox1->Clear();
+    Panel3->SetCaption(platform::IntToStr(found));
+    FoundCount = found;
+    // 8.
+    if (CurrentGroup >= 0 && CurrentGroup < ListBox2->Items()->Count()) ListBox2->SetSelected(CurrentGroup, true);
+}
+
+void TForm1::ListBox3KeyUp(TObject*, WORD&, TShiftState Shift) {
+    if (Shift.Contains(ssCtrl)) return;
+    Edit1->SetFocus();
+    Edit1->SelectAll();
+}
