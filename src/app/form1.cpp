@@ -42,6 +42,12 @@ void TForm1::WireEvents() {
     ListBox2->OnDblClick = [this](TObject* s) { ListBox2DblClick(s); };
     Timer1->OnTimer = [this](TObject* s) { Timer1Timer(s); };
     ListBox3->OnKeyUp = [this](TObject* s, WORD& k, TShiftState sh) { ListBox3KeyUp(s, k, sh); };
+    ListBox3->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { ListBox3MouseMove(s, sh, x, y); };
+    OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { FormMouseMove(s, sh, x, y); };
+    CheckListBox1->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) {
+        CheckListBox1MouseMove(s, sh, x, y);
+    };
+    Button2->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { Button2MouseMove(s, sh, x, y); };
 }
 
 AnsiString TForm1::GroupFileName(int group) const { return storage::GroupFilePath(DataDir, group); }

@@ -187,6 +187,10 @@ public:
     void ListBox2DblClick(TObject* Sender);
     void Timer1Timer(TObject* Sender);
     void ListBox3KeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
+    void ListBox3MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void FormMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void CheckListBox1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void Button2MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
 
 private:
     void CreateControls(); // app/form1_layout.cpp

@@ -16,6 +16,9 @@ TPanel::TPanel(TWinControl* parent, const char* name) : TWinControl(parent, name
 }
 
 void TPanel::SetCaption(const AnsiString& caption) {
+    // Counters and the clock are set on every tick; the same text again
+    // costs nothing.
+    if (caption == caption_) return;
     TControl::SetCaption(caption);
     static_cast<QLabel*>(widget_)->setText(platform::ToQt(caption));
 }

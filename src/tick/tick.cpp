@@ -1,13 +1,39 @@
-// The periodic tick: the duties no user action triggers.
+// The periodic tick: the clock, the characters-left counter, abandoning an
+// edit, keeping the strip open, the dedication, the deferred rename, buttons
+// with nothing to act on, and the strip's animation.
 #include "app/form1.h"
+#include "platform/clock.h"
+
+namespace {
+// ListBox3's heights: 15-pixel lines and the border. 49, 64 and 79 show 3,
+// 4 and 5 lines, 95 six; it shrinks back to 34.
+constexpr int ShowsThree = 49, ShowsFour = 64, ShowsFive = 79, ShowsSix = 95, Shrunk = 34;
+// The window's outer height in import mode's full browser, and normally.
+constexpr int ImportHeight = 322, NormalHeight = 284;
+} // namespace
 
 void TForm1::Timer1Timer(TObject*) {
-    // 1. Clock, 2. characters left: with the search.
+    // 1. Clock.
+    Panel15->SetCaption(platform::TimeText());
+
+    // 2. Characters left in the focused record field.
+    if (Edit1->Focused())
+        Panel32->SetCaption(platform::IntToStr(15 - static_cast<long long>(Edit1->Text().size())));
+    else if (Edit2->Focused())
+        Panel32->SetCaption(platform::IntToStr(54 - static_cast<long long>(Edit2->Text().size())));
+    else
+        Panel32->SetCaption("-");
 
     // 3. An edit lasts while the focus stays in the edit line or on "&O.K.".
     if (!Edit3->Focused() && !Button2->Focused() && !SearchMode && ImportMode == 0) ReturnToSearch();
 
-    // 4. Keeping the strip open, 5. the dedication: with the search and help.
+    // 4. The strip stays open while the result list has the focus.
+    if (ListBox3->Focused() && (StripState == 0 || StripState == 2) && (ListBox3->LineCount() > 2 || ImportMode == 1))
+        StripState = 1;
+
+    // 5. The dedication shows for 101 ticks.
+    if (Panel28->Visible()) ++DedicationTicks;
+    if (DedicationTicks == 101) Panel28->Hide();
 
     // 6. A rename deferred from start-up or from deleting the last group.
     if (FirstRunRename) {
@@ -15,5 +41,58 @@ void TForm1::Timer1Timer(TObject*) {
         FirstRunRename = false;
     }
 
-    // 7.–9. Buttons with nothing to act on and the strip: with the search.
+    // 7.–8. Nothing to print or check.
+    if (CheckListBox1->Items()->Count() == 0) {
+        SpeedButton5->SetEnabled(false);
+        SpeedButton7->SetEnabled(false);
+    }
+    if (ListBox3->LineCount() == 0) SpeedButton8->SetEnabled(false);
+
+    // 9. The strip: one pixel a tick.
+    if (StripState == 1 && (ListBox3->Height() < ShowsSix || ImportMode == 1)) {
+        // A, grow.
+        SetHeight(Height() + 1);
+        if (ImportMode == 0) {
+            ListBox3->SetHeight(ListBox3->Height() + 1);
+        } else {
+            DirectoryListBox1->SetHeight(DirectoryListBox1->Height() + 1);
+            FileListBox1->SetHeight(FileListBox1->Height() + 1);
+        }
+        const int h = ListBox3->Height();
+        if ((FoundCount == 3 && h >= ShowsThree) || (FoundCount == 4 && h >= ShowsFour) ||
+            (FoundCount == 5 && h >= ShowsFive))
+            StripState = 3;
+        else if (ImportMode == 1 && Height() >= ImportHeight)
+            StripState = 3;
+    } else if (StripState == 2 && (ListBox3->Height() > Shrunk || (ImportMode == 0 && Height() > NormalHeight))) {
+        // B, shrink.
+        if (ListBox3->Height() > Shrunk) {
+            ListBox3->SetHeight(ListBox3->Height() - 1);
+        } else {
+            DirectoryListBox1->SetHeight(DirectoryListBox1->Height() - 1);
+            FileListBox1->SetHeight(FileListBox1->Height() - 1);
+        }
+        SetHeight(Height() - 1);
+    } else if (ImportMode == 0 && DirectoryListBox1->Height() < 37) {
+        // C, settle: the result list back in place of the import browser.
+        DriveComboBox1->Hide();
+        DirectoryListBox1->Hide();
+        FileListBox1->Hide();
+        ListBox3->Show();
+    }
 }
+
+void TForm1::ListBox3MouseMove(TObject*, TShiftState, int, int) {
+    if (!ListBox3->Focused() && (StripState == 0 || StripState == 2) && ListBox3->LineCount() > 2) StripState = 1;
+}
+
+// The form's free area, the main list and "&O.K." close the strip.
+void TForm1::FormMouseMove(TObject*, TShiftState, int, int) {
+    if (!ListBox3->Focused() && ImportMode != 1) StripState = 2;
+}
+
+void TForm1::CheckListBox1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y) {
+    FormMouseMove(Sender, Shift, X, Y);
+}
+
+void TForm1::Button2MouseMove(TObject* Sender, TShiftState Shift, int X, int Y) { FormMouseMove(Sender, Shift, X, Y); }

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -90,6 +91,16 @@ void FormTest::DoubleClickLine(TListBox* list, int index) {
     const QRect r = view->visualRect(view->model()->index(index, 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+}
+
+void FormTest::MoveMouseOver(TControl* c) {
+    QWidget* window = form_->Widget();
+    const QPoint at = c->Widget()->mapTo(window, c->Widget()->rect().center());
+    QWidget* w = window->childAt(at);
+    if (!w) w = window;
+    const QPoint local = w->mapFrom(window, at);
+    QMouseEvent e(QEvent::MouseMove, local, w->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
 }
 
 void FormTest::ToggleLine(int index, Qt::KeyboardModifiers mods) {

@@ -45,6 +45,12 @@ protected:
     // Space on a line of the main list, as the user checks it from the keyboard.
     void ToggleLine(int index, Qt::KeyboardModifiers mods = Qt::NoModifier);
     void Tick() { form_->Timer1->Tick(); }
+    void Ticks(int n) {
+        for (int i = 0; i < n; ++i) Tick();
+    }
+    // The mouse moved over the middle of a control, delivered as the window
+    // system does: to the widget under the pointer.
+    void MoveMouseOver(TControl* c);
     // Check flags of the main list's lines.
     std::vector<bool> Checks() const;
     void TypeInto(TEdit* edit, const QString& text); // focuses the field first

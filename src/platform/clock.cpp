@@ -1,0 +1,40 @@
+#include "platform/clock.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace platform {
+namespace {
+
+std::function<QDateTime()>& clock() {
+    static std::function<QDateTime()> c;
+    return c;
+}
+
+QDateTime now() { return clock() ? clock()() : QDateTime::currentDateTime(); }
+
+// The locale's long time format without its time-zone fields.
+const QString& longTimeFormat() {
+    static const QString format = [] {
+        const QString f = QLocale::system().timeFormat(QLocale::LongFormat);
+        QString out;
+        bool quoted = false;
+        for (QChar c : f) {
+            if (c == QLatin1Char('\'')) quoted = !quoted;
+            if (!quoted && c == QLatin1Char('t')) continue;
+            out += c;
+        }
+        return out.trimmed();
+    }();
+    return format;
+}
+
+} // namespace
+
+AnsiString TimeText() { return FromQtLossy(QLocale::system().toString(now().time(), longTimeFormat())); }
+
+AnsiString DateText() { return FromQtLossy(QLocale::system().toString(now().date(), QLocale::ShortFormat)); }
+
+void SetClock(std::function<QDateTime()> c) { clock() = std::move(c); }
+
+} // namespace platform

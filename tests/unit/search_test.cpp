@@ -1,0 +1,101 @@
+// Letter folding, finding lines, and the result line.
+#include "search/fold.h"
+#include "search/matcher.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using search::FoldedText;
+
+namespace {
+
+TEST(Fold, TheTableOfSlovakAndCzechLetters) {
+    const std::pair<const char*, char> table[] = {
+        {"\xE1\xE4\xC1", 'a'}, {"\xE8\xC8", 'c'},         {"\xEF\xCF", 'd'},     {"\xE9\xEC\xC9\xCC", 'e'},
+        {"\xED\xCD", 'i'},     {"\xBE\xE5\xBC\xC5", 'l'}, {"\xF2\xD2", 'n'},     {"\xF3\xF4\xD3", 'o'},
+        {"\xF8\xE0\xC0", 'r'}, {"\x9A\x8A", 's'},         {"\x9D\x8D", 't'},     {"\xFA\xF9\xDA", 'u'},
+        {"\xFD\xDD", 'y'},     {"\x9E\x8E", 'z'},
+    };
+    int folded = 0;
+    for (const auto& [bytes, letter] : table) {
+        for (const char* b = bytes; *b; ++b, ++folded) {
+            EXPECT_EQ(search::FoldLetter(static_cast<unsigned char>(*b)), letter) << std::hex << (*b & 0xFF);
+        }
+    }
+    EXPECT_EQ(folded, 36);
+    // Every other byte stays: the four capitals that match only themselves,
+    // letters of other languages, ASCII (FoldLetter does not lower it).
+    int unchanged = 0;
+    for (int b = 0; b < 256; ++b)
+        if (search::FoldLetter(static_cast<unsigned char>(b)) == b) ++unchanged;
+    EXPECT_EQ(unchanged, 256 - 36);
+    for (int c : {0xC4, 0xD4, 0xD8, 0xD9, 0xF6, 0xFC, 0xDF, int('A'), int('Z')})
+        EXPECT_EQ(search::FoldLetter(static_cast<unsigned char>(c)), c) << std::hex << c;
+}
+
+TEST(Fold, CapitalsBecomeSmallThenAccentsGo) {
+    EXPECT_EQ(search::FoldText("ABC xyz"), "abc xyz");
+    EXPECT_EQ(search::FoldText("\x8E\x9E\x5A\x7A"), "zzzz"); // Ž ž Z z
+    EXPECT_EQ(search::FoldText("\xC4\xE4"), "\xC4" "a");       // Ä stays, ä folds
+    EXPECT_EQ(search::FoldText("\xD8\xF8\xD9\xF9\xD4\xF4"), "\xD8r\xD9u\xD4o");
+}
+
+std::vector<std::uint32_t> found(const std::string& file, const std::string& query) {
+    std::vector<std::uint32_t> lines;
+    FoldedText(file).FindLines(search::FoldText(query), lines);
+    return lines;
+}
+
+TEST(Match, LinesThatHoldTheText) {
+    const std::string longLine = std::string(300, 'x') + "needle";
+    struct Case {
+        const char* what;
+        std::string file, query;
+        std::vector<std::uint32_t> lines;
+    };
+    const std::vector<Case> cases = {
+        {"a repeated first letter", "aaab\r\n", "aab", {0}},
+        {"not across a line end", "xa\r\nbx\r\n", "ab", {}},
+        {"not across a lone LF or CR", "xa\nbx\rab\n", "ab", {2}},
+        {"empty lines are never found", "\r\n\r\n \r\n", " ", {2}},
+        {"a line found once however often it holds the text", "abab ab\r\nab\r\n", "ab", {0, 1}},
+        {"file order, several lines", "one\r\ntwo\r\nthree\r\nbone\r\n", "one", {0, 3}},
+        {"a long line is searched whole", "short\r\n" + longLine + "\r\n", "needle", {1}},
+        {"the last line without a line end", "a\r\nlast", "last", {1}},
+        {"a NUL ends the text", std::string("find\r\nx\0find\r\n", 14), "find", {0}},
+        {"case and accents", "\x8E" "aba\r\nzaba\r\nZABA\r\nsaba\r\n", "\x9E" "aba", {0, 1, 2}},
+        {"\xC4 only itself", "\xC4\r\n\xE4\r\na\r\nA\r\n", "\xC4", {0}},
+        {"\xE4 finds a, A, \xE1, \xC1, \xE4 but not \xC4", "a\r\nA\r\n\xE1\r\n\xC1\r\n\xE4\r\n\xC4\r\n", "\xE4",
+         {0, 1, 2, 3, 4}},
+        {"nothing in an empty file", "", "a", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(found(c.file, c.query), c.lines) << c.what;
+    EXPECT_TRUE(found("abc\r\n", "").empty()) << "an empty text finds nothing";
+}
+
+// The block-wise finder against a plain one, on texts and needles of every
+// length around its sixteen-byte steps.
+TEST(Match, FindBytesEqualsAPlainSearch) {
+    std::mt19937 rng(5);
+    for (int round = 0; round < 3000; ++round) {
+        std::string hay(rng() % 70, ' ');
+        for (char& c : hay) c = "abc"[rng() % 3];
+        std::string needle(1 + rng() % 5, ' ');
+        for (char& c : needle) c = "abc"[rng() % 3];
+        const size_t want = hay.find(needle);
+        const char* got = search::FindBytes(hay.data(), hay.data() + hay.size(), needle);
+        EXPECT_EQ(got == hay.data() + hay.size() ? std::string::npos : static_cast<size_t>(got - hay.data()), want)
+            << hay << " / " << needle;
+    }
+}
+
+TEST(Match, LinesKeepTheirBytes) {
+    const FoldedText text(" Pe\x9Ater - \x8A\x61ty\r\n\r\nlast");
+    ASSERT_EQ(text.LineCount(), 3u);
+    EXPECT_EQ(text.Line(0), " Pe\x9Ater - \x8A\x61ty");
+    EXPECT_EQ(text.Line(1), "");
+    EXPECT_EQ(search::ResultLine("Pr\xE1\x63\x61", text.Line(0)), "Pr\xE1\x63\x61  ->   Pe\x9Ater - \x8A\x61ty");
+}
+
+} // namespace
