@@ -1,15 +1,21 @@
 // Times the form's heavy paths on generated data and prints a table of the
 // median and 95th percentile against the time each should stay within.
 //
-//   brevalo_bench [--quick] [--only show|add|merged|marking|groups|edit|startup]
+//   brevalo_bench [--quick] [--only show|add|merged|marking|groups|edit|search|memory|idle|startup]
 #include "app/form1.h"
 #include "bench_data.h"
 #include "platform/components.h"
 #include "platform/files.h"
+#include "search/fold.h"
+#include "search/snapshots.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QStandardPaths>
+#include <QThread>
+#include <QWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -313,24 +319,28 @@ long long monotonicNs() {
     return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
 
-// One start of the probe in `dir`: milliseconds from just before the spawn to
-// the first paint it reports, or a negative number with `why` set.
-double startOnce(const std::string& probe, const std::string& dir, const std::vector<char*>& env, std::string& why) {
+// One run of the probe in `dir` with `extra` arguments: the number it
+// prints, or false with `why` set; `started` is CLOCK_MONOTONIC in ns just
+// before the spawn.
+bool probeOnce(const std::string& probe, const std::string& dir, const std::vector<std::string>& extra,
+               const std::vector<char*>& env, int timeoutSeconds, long long& started, double& value, std::string& why) {
     // Its output and its complaints through pipes: the complaints (Qt's notes
     // about the environment) are shown only when the start went wrong.
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
         why = "pipe failed";
-        return -1;
+        return false;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    std::vector<char*> argv{const_cast<char*>(probe.c_str()), const_cast<char*>(dir.c_str()), nullptr};
+    std::vector<char*> argv{const_cast<char*>(probe.c_str()), const_cast<char*>(dir.c_str())};
+    for (const auto& a : extra) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
 
     pid_t pid = 0;
-    const long long start = monotonicNs();
+    started = monotonicNs();
     const int rc = posix_spawn(&pid, probe.c_str(), &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
@@ -339,7 +349,7 @@ double startOnce(const std::string& probe, const std::string& dir, const std::ve
         close(out[0]);
         close(err[0]);
         why = std::string("cannot start the probe: ") + std::strerror(rc);
-        return -1;
+        return false;
     }
 
     std::string text[2];
@@ -347,7 +357,7 @@ double startOnce(const std::string& probe, const std::string& dir, const std::ve
     bool timedOut = false;
     while (open[0] || open[1]) {
         pollfd p[2] = {{open[0] ? out[0] : -1, POLLIN, 0}, {open[1] ? err[0] : -1, POLLIN, 0}};
-        const int n = poll(p, 2, 30000);
+        const int n = poll(p, 2, timeoutSeconds * 1000);
         if (n == 0) {
             timedOut = true;
             break;
@@ -370,39 +380,220 @@ double startOnce(const std::string& probe, const std::string& dir, const std::ve
     waitpid(pid, &status, 0);
 
     char* end = nullptr;
-    const long long painted = std::strtoll(text[0].c_str(), &end, 10);
+    value = std::strtod(text[0].c_str(), &end);
     if (timedOut || end == text[0].c_str() || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        why = timedOut ? "probe did not paint within 30 s"
-                       : "probe ended without a paint (status " + std::to_string(status) + ")";
+        why = timedOut ? "probe gave no answer within " + std::to_string(timeoutSeconds) + " s"
+                       : "probe ended without an answer (status " + std::to_string(status) + ")";
         std::fprintf(stderr, "%s", text[1].c_str());
-        return -1;
+        return false;
     }
-    return static_cast<double>(painted - start) / 1e6;
+    return true;
+}
+
+std::string probePath() {
+    return QFile::encodeName(QCoreApplication::applicationDirPath() + "/brevalo_startup_probe").toStdString();
+}
+
+// The bench's own environment, with the probe drawing off screen.
+struct ProbeEnvironment {
+    std::vector<std::string> vars;
+    std::vector<char*> env;
+    ProbeEnvironment() {
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0) vars.emplace_back(*e);
+        vars.emplace_back("QT_QPA_PLATFORM=offscreen");
+        for (auto& v : vars) env.push_back(v.data());
+        env.push_back(nullptr);
+    }
+};
+
+// Milliseconds from just before the spawn to the first paint.
+double startOnce(const std::string& probe, const std::string& dir, const std::vector<char*>& env, std::string& why) {
+    long long started = 0;
+    double painted = 0;
+    if (!probeOnce(probe, dir, {}, env, 30, started, painted, why)) return -1;
+    return (painted - static_cast<double>(started)) / 1e6;
 }
 
 void benchStartUp(const Repeats& rep, int lines, double target, bench::Order order = bench::Order::Sorted) {
     const std::string size = sizeText(lines, order);
     progress("start-up, " + size);
-    const std::string probe =
-        QFile::encodeName(QCoreApplication::applicationDirPath() + "/brevalo_startup_probe").toStdString();
+    const std::string probe = probePath();
     if (access(probe.c_str(), X_OK) != 0) return fail("start-up", size, "probe not found next to the bench", target);
     bench::DataDir dir(2, lines, order);
     if (!dir.Valid()) return fail("start-up", size, "no temporary directory", target);
     const std::string where = QFile::encodeName(dir.Path()).toStdString();
-
-    // The bench's own environment, with the probe drawing off screen.
-    std::vector<std::string> vars;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0) vars.emplace_back(*e);
-    vars.emplace_back("QT_QPA_PLATFORM=offscreen");
-    std::vector<char*> env;
-    for (auto& v : vars) env.push_back(v.data());
-    env.push_back(nullptr);
-
+    ProbeEnvironment pe;
     std::string why;
-    auto ms = repeat(rep.warmups, rep.slow, [&] { return startOnce(probe, where, env, why); });
+    auto ms = repeat(rep.warmups, rep.slow, [&] { return startOnce(probe, where, pe.env, why); });
     if (!why.empty()) return fail("start-up", size, why, target);
     record("start-up", size, std::move(ms), target);
+}
+
+// Files written a moment ago are read again at every search until their
+// last change lies two seconds back (a change within the same tick of the
+// file system's clock would not show); the user's files are older.
+void letDataSettle(Clock::time_point written) {
+    const auto until = written + std::chrono::milliseconds(2200);
+    while (Clock::now() < until) QThread::msleep(50);
+}
+
+std::string scaleText(int groups, int lines) {
+    return withCommas(static_cast<long long>(groups) * lines) + " in " + withCommas(groups);
+}
+
+// Search texts that occur in the data: the beginnings of some records' keys.
+std::vector<AnsiString> queriesFor(int lines, int groups, int count) {
+    std::vector<AnsiString> out;
+    for (int i = 0; i < count; ++i) {
+        const auto& group = bench::GroupLines(lines, 1 + (i * 37) % groups);
+        const AnsiString& line = group[static_cast<size_t>(i * 7919) % group.size()];
+        AnsiString key = line.substr(1, 5);
+        key.erase(key.find_last_not_of(' ') + 1);
+        if (!key.empty()) out.push_back(key);
+    }
+    return out;
+}
+
+// Letters typed into the edit line, each timed from the key press to the
+// result list drawn; sorted by the length of the search text they make.
+void benchKeystrokes(const Repeats& rep, int groups, int lines, double targetOne, double targetLonger,
+                     bool oneRowOnly) {
+    const std::string size = scaleText(groups, lines);
+    progress("keystrokes, " + size);
+    bench::DataDir dir(groups, lines);
+    const auto written = Clock::now();
+    if (!dir.Valid()) return fail("keystroke", size, "no temporary directory", targetLonger);
+    OpenForm f(dir);
+    TForm1* form = f.form;
+    letDataSettle(written);
+    QWidget* edit = form->Edit3->Widget();
+    form->Edit3->SetFocus();
+    std::vector<double> one, two, longer, all;
+    const auto words = queriesFor(lines, groups, rep.fast / 2 + 4);
+    for (size_t w = 0; w < words.size(); ++w) {
+        const bool warmup = w < static_cast<size_t>(rep.warmups);
+        form->Edit3->SetText("");
+        for (size_t i = 0; i < words[w].size(); ++i) {
+            const QString text = platform::ToQt(words[w].substr(i, 1));
+            const auto start = Clock::now();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, text);
+            QApplication::sendEvent(edit, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, text);
+            QApplication::sendEvent(edit, &release);
+            form->ListBox3->Repaint();
+            QApplication::processEvents();
+            const double t = msSince(start);
+            if (warmup) continue;
+            all.push_back(t);
+            (i == 0 ? one : i == 1 ? two : longer).push_back(t);
+        }
+    }
+    if (form->FoundCount == 0) return fail("keystroke", size, "the search texts found nothing", targetLonger);
+    if (oneRowOnly) return record("keystroke", size + ", any", std::move(all), targetLonger);
+    record("keystroke", size + ", 1 letter", std::move(one), targetOne);
+    record("keystroke", size + ", 2 letters", std::move(two), targetOne);
+    record("keystroke", size + ", 3+", std::move(longer), targetLonger);
+}
+
+// The search alone, on the files as the search keeps them, against ripgrep
+// searching the same files for the same texts.
+void benchSearchAgainstRipgrep(const Repeats& rep, int groups, int lines) {
+    const std::string size = scaleText(groups, lines);
+    progress("search and rg, " + size);
+    bench::DataDir dir(groups, lines);
+    const auto written = Clock::now();
+    if (!dir.Valid()) return fail("search", size, "no temporary directory", -1);
+    letDataSettle(written);
+    const std::string data = QFile::encodeName(dir.Path() + "/DATA").toStdString();
+    std::vector<AnsiString> queries;
+    for (const auto& q : queriesFor(lines, groups, 12))
+        if (q.size() >= 3) queries.push_back(q.substr(0, 3));
+    search::Snapshots files;
+    files.WatchFolder(data + "/");
+    std::vector<std::uint32_t> found;
+    size_t q = 0;
+    auto ours = repeat(rep.warmups, rep.fast, [&] {
+        const AnsiString needle = search::FoldText(queries[q++ % queries.size()]);
+        const auto start = Clock::now();
+        files.Refresh();
+        for (int g = 0; g < groups; ++g) {
+            found.clear();
+            files.Get(data + "/velpar" + std::to_string(g + 1) + ".txt")->FindLines(needle, found);
+        }
+        return msSince(start);
+    });
+    record("search", size, ours, -1);
+
+    const QString rg = QStandardPaths::findExecutable("rg");
+    if (rg.isEmpty()) return fail("rg -F -i", size, "ripgrep not installed", -1);
+    const std::string rgPath = QFile::encodeName(rg).toStdString();
+    q = 0;
+    bool ok = true;
+    auto theirs = repeat(rep.warmups, rep.fast, [&] {
+        const std::string needle = queries[q++ % queries.size()];
+        std::vector<char*> argv{const_cast<char*>(rgPath.c_str()), const_cast<char*>("-F"), const_cast<char*>("-i"),
+                                const_cast<char*>("-c"),          const_cast<char*>("--"), const_cast<char*>(needle.c_str()),
+                                const_cast<char*>(data.c_str()),  nullptr};
+        // Its output through a pipe that is read to the end: on /dev/null
+        // ripgrep would stop at the first match.
+        int out[2];
+        if (pipe2(out, O_CLOEXEC) != 0) return -1.0;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        pid_t pid = 0;
+        const auto start = Clock::now();
+        const int rc = posix_spawn(&pid, rgPath.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        char buf[65536];
+        ssize_t total = 0, got = 0;
+        while ((got = read(out[0], buf, sizeof buf)) > 0) total += got;
+        if (getenv("BENCH_DEBUG")) std::fprintf(stderr, "rg %s: %zd bytes\n", needle.c_str(), total);
+        close(out[0]);
+        int status = 0;
+        if (rc == 0) waitpid(pid, &status, 0);
+        ok = ok && rc == 0 && WIFEXITED(status);
+        return msSince(start);
+    });
+    if (!ok) return fail("rg -F -i", size, "ripgrep did not run", -1);
+    Row& searchRow = rows[rows.size() - 1];
+    record("rg -F -i", size, std::move(theirs), -1);
+    // The search may take at most half of ripgrep's time.
+    searchRow.target = rows.back().median / 2;
+}
+
+// The probe's resident memory after a search of one letter (the most
+// results) over all records.
+void benchMemory(int groups, int lines, double targetMb) {
+    const std::string size = scaleText(groups, lines);
+    progress("memory, " + size);
+    bench::DataDir dir(groups, lines);
+    if (!dir.Valid()) return fail("memory MB", size, "no temporary directory", targetMb);
+    ProbeEnvironment pe;
+    std::string why;
+    long long started = 0;
+    double kb = 0;
+    if (!probeOnce(probePath(), QFile::encodeName(dir.Path()).toStdString(), {"--search", "a"}, pe.env, 120, started,
+                   kb, why))
+        return fail("memory MB", size, why, targetMb);
+    record("memory MB", size, {kb / 1024}, targetMb);
+}
+
+void benchIdle(int seconds, double targetPercent) {
+    const std::string size = std::to_string(seconds) + " s, 10,000 lines";
+    progress("idle CPU, " + size);
+    bench::DataDir dir(2, 10000);
+    if (!dir.Valid()) return fail("idle CPU %", size, "no temporary directory", targetPercent);
+    ProbeEnvironment pe;
+    std::string why;
+    long long started = 0;
+    double percent = 0;
+    if (!probeOnce(probePath(), QFile::encodeName(dir.Path()).toStdString(), {"--idle", std::to_string(seconds)},
+                   pe.env, seconds + 30, started, percent, why))
+        return fail("idle CPU %", size, why, targetPercent);
+    record("idle CPU %", size, {percent}, targetPercent);
 }
 
 std::string number(double v) {
@@ -412,15 +603,16 @@ std::string number(double v) {
 }
 
 void printTable() {
-    std::printf("\n%-12s  %-20s  %10s  %10s  %10s\n", "operation", "data size", "median ms", "p95 ms", "target ms");
-    std::printf("%s\n", std::string(12 + 2 + 20 + 3 * 12, '-').c_str());
+    // Milliseconds, but for the rows that name their unit.
+    std::printf("\n%-12s  %-30s  %10s  %10s  %10s\n", "operation", "data size", "median", "p95", "target");
+    std::printf("%s\n", std::string(12 + 2 + 30 + 3 * 12, '-').c_str());
     for (const Row& r : rows) {
         const std::string target = r.target < 0 ? "-" : number(r.target);
         if (!r.failure.empty()) {
-            std::printf("%-12s  %-20s  %s\n", r.operation.c_str(), r.size.c_str(), r.failure.c_str());
+            std::printf("%-12s  %-30s  %s\n", r.operation.c_str(), r.size.c_str(), r.failure.c_str());
             continue;
         }
-        std::printf("%-12s  %-20s  %10s  %10s  %10s\n", r.operation.c_str(), r.size.c_str(), number(r.median).c_str(),
+        std::printf("%-12s  %-30s  %10s  %10s  %10s\n", r.operation.c_str(), r.size.c_str(), number(r.median).c_str(),
                     number(r.p95).c_str(), target.c_str());
     }
     bool header = false;
@@ -428,7 +620,7 @@ void printTable() {
         if (r.target < 0 || !r.failure.empty() || r.p95 <= r.target) continue;
         if (!header) std::printf("\nOver target:\n");
         header = true;
-        std::printf("  %s, %s: %s %s ms against %s ms\n", r.operation.c_str(), r.size.c_str(),
+        std::printf("  %s, %s: %s %s against %s\n", r.operation.c_str(), r.size.c_str(),
                     r.median > r.target ? "median" : "p95", number(r.median > r.target ? r.median : r.p95).c_str(),
                     number(r.target).c_str());
     }
@@ -445,7 +637,7 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             only = argv[++i];
         } else {
-            std::printf("usage: %s [--quick] [--only show|add|merged|marking|groups|edit|startup]\n", argv[0]);
+            std::printf("usage: %s [--quick] [--only show|add|merged|marking|groups|edit|search|memory|idle|startup]\n", argv[0]);
             return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
         }
     }
@@ -478,6 +670,16 @@ int main(int argc, char** argv) {
     }
     if (wanted("groups")) benchDeleteFirstGroup(rep, 1000, 100);
     if (wanted("edit")) benchCommitEdit(rep, 100000, 30);
+    if (wanted("search")) {
+        benchKeystrokes(rep, 500, 200, 16, 16, true);
+        benchKeystrokes(rep, 2000, 500, 100, 16, false);
+        benchSearchAgainstRipgrep(rep, 2000, 500);
+    }
+    if (wanted("memory")) {
+        benchMemory(500, 200, 80);
+        benchMemory(2000, 500, 300);
+    }
+    if (wanted("idle")) benchIdle(rep.fast < 25 ? 5 : 30, 0.5);
     if (wanted("startup")) {
         benchStartUp(rep, 1000, -1);
         benchStartUp(rep, 100000, 300);

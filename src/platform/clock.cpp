@@ -31,7 +31,18 @@ const QString& longTimeFormat() {
 
 } // namespace
 
-AnsiString TimeText() { return FromQtLossy(QLocale::system().toString(now().time(), longTimeFormat())); }
+AnsiString TimeText() {
+    // The tick asks a hundred times a second; the local time (which looks at
+    // the system's time zone each time) is made only when the second changes.
+    static long long lastSecond = -1;
+    static AnsiString lastText;
+    static const QLocale locale = QLocale::system();
+    const long long second = clock() ? -2 : QDateTime::currentMSecsSinceEpoch() / 1000;
+    if (second >= 0 && second == lastSecond) return lastText;
+    lastSecond = second;
+    lastText = FromQtLossy(locale.toString(now().time(), longTimeFormat()));
+    return lastText;
+}
 
 AnsiString DateText() { return FromQtLossy(QLocale::system().toString(now().date(), QLocale::ShortFormat)); }
 

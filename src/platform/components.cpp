@@ -39,7 +39,7 @@ void TTimer::Tick() {
 void TTimer::SetManual(bool manual) { manualTimers = manual; }
 
 void TTimer::update() {
-    timer_->setInterval(std::max(interval_, 10));
+    timer_->setInterval(std::max(interval_, MinimumInterval));
     if (enabled_ && interval_ > 0 && !manualTimers)
         timer_->start();
     else

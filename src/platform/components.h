@@ -8,14 +8,15 @@ class QMenu;
 class QAction;
 class QPlainTextEdit;
 
-// A periodic timer. It never ticks faster than every 10 ms, the floor of the
-// desktop timer the form was made for. Tests switch timers to manual, so
-// that only the test makes them tick.
+// A periodic timer. It never ticks faster than every 16 ms, the resolution
+// of the desktop timer the form was made for (64 ticks a second). Tests
+// switch timers to manual, so that only the test makes them tick.
 class TTimer : public TComponent {
 public:
     TTimer(TComponent* owner, const char* name);
     ~TTimer() override;
 
+    static constexpr int MinimumInterval = 16;
     int Interval() const { return interval_; }
     void SetInterval(int ms);
     bool Enabled() const { return enabled_; }

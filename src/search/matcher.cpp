@@ -9,6 +9,10 @@
 #include <emmintrin.h>
 #define BREVALO_SSE2 1
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define BREVALO_AVX2 1
+#endif
 
 namespace search {
 
@@ -34,7 +38,94 @@ FoldedText::FoldedText(std::string bytes) : raw_(std::move(bytes)) {
     }
 }
 
+namespace {
+
+// The places from p on where the needle's first and last bytes both stand
+// are compared whole, `width` places at a time; returns the match, or where
+// the blocks ended (the rest is the plain loop's).
+#ifdef BREVALO_SSE2
+const char* sse2Blocks(const char* p, const char* last, std::string_view needle, const char*& found) {
+    const size_t m = needle.size();
+    const __m128i first = _mm_set1_epi8(needle[0]);
+    const __m128i final = _mm_set1_epi8(needle[m - 1]);
+    for (; p + 16 <= last + 1; p += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + m - 1));
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, final))));
+        while (mask) {
+            const int bit = std::countr_zero(mask);
+            if (std::memcmp(p + bit + 1, needle.data() + 1, m - 2) == 0) {
+                found = p + bit;
+                return p;
+            }
+            mask &= mask - 1;
+        }
+    }
+    return p;
+}
+#endif
+
+#ifdef BREVALO_AVX2
+__attribute__((target("avx2"))) const char* avx2Blocks(const char* p, const char* last, std::string_view needle,
+                                                         const char*& found) {
+    const size_t m = needle.size();
+    const __m256i first = _mm256_set1_epi8(needle[0]);
+    const __m256i final = _mm256_set1_epi8(needle[m - 1]);
+    for (; p + 32 <= last + 1; p += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + m - 1));
+        auto mask = static_cast<unsigned>(
+            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, final))));
+        while (mask) {
+            const int bit = std::countr_zero(mask);
+            if (std::memcmp(p + bit + 1, needle.data() + 1, m - 2) == 0) {
+                found = p + bit;
+                return p;
+            }
+            mask &= mask - 1;
+        }
+    }
+    return p;
+}
+#endif
+
+Blocks best() {
+#ifdef BREVALO_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return Blocks::Avx2;
+#endif
+#ifdef BREVALO_SSE2
+    return Blocks::Sse2;
+#else
+    return Blocks::Plain;
+#endif
+}
+
+} // namespace
+
+bool Supports(Blocks blocks) {
+    switch (blocks) {
+    case Blocks::Plain:
+        return true;
+    case Blocks::Sse2:
+#ifdef BREVALO_SSE2
+        return true;
+#else
+        return false;
+#endif
+    case Blocks::Avx2:
+        return best() == Blocks::Avx2;
+    }
+    return false;
+}
+
 const char* FindBytes(const char* begin, const char* end, std::string_view needle) {
+    static const Blocks blocks = best();
+    return FindBytes(begin, end, needle, blocks);
+}
+
+const char* FindBytes(const char* begin, const char* end, std::string_view needle, Blocks blocks) {
     const size_t m = needle.size();
     if (static_cast<size_t>(end - begin) < m) return end;
     if (m == 1) {
@@ -43,24 +134,14 @@ const char* FindBytes(const char* begin, const char* end, std::string_view needl
     }
     const char* last = end - m; // the last place a match can start
     const char* p = begin;
-#ifdef BREVALO_SSE2
-    // Sixteen places at a time: where both the first and the last byte of
-    // the needle stand, the rest is compared.
-    const __m128i first = _mm_set1_epi8(needle[0]);
-    const __m128i final = _mm_set1_epi8(needle[m - 1]);
-    while (p + 16 <= last + 1) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + m - 1));
-        unsigned mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, final))));
-        while (mask) {
-            const int bit = std::countr_zero(mask);
-            if (std::memcmp(p + bit + 1, needle.data() + 1, m - 2) == 0) return p + bit;
-            mask &= mask - 1;
-        }
-        p += 16;
-    }
+    const char* found = nullptr;
+#ifdef BREVALO_AVX2
+    if (blocks == Blocks::Avx2) p = avx2Blocks(p, last, needle, found);
 #endif
+#ifdef BREVALO_SSE2
+    if (!found && blocks != Blocks::Plain) p = sse2Blocks(p, last, needle, found);
+#endif
+    if (found) return found;
     for (; p <= last; ++p) {
         const void* q = std::memchr(p, needle[0], static_cast<size_t>(last - p) + 1);
         if (!q) return end;

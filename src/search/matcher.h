@@ -36,6 +36,12 @@ private:
 // The first place in [begin, end) where `needle` (not empty) starts, or end.
 const char* FindBytes(const char* begin, const char* end, std::string_view needle);
 
+// The same with a given way of comparing many places at once; FindBytes
+// takes the best one this processor has. For tests.
+enum class Blocks { Plain, Sse2, Avx2 };
+const char* FindBytes(const char* begin, const char* end, std::string_view needle, Blocks blocks);
+bool Supports(Blocks blocks);
+
 // A result line: the group's name, "  ->  ", the line as stored.
 AnsiString ResultLine(std::string_view groupName, std::string_view line);
 

@@ -7,7 +7,8 @@ void Results::AddGroup(const AnsiString& name, std::shared_ptr<const FoldedText>
     if (lines.empty()) return;
     const auto group = static_cast<std::uint32_t>(groups_.size());
     groups_.push_back({name, std::move(text)});
-    found_.reserve(found_.size() + lines.size());
+    // Grown by doubling: reserving each group's exact share would copy all
+    // results found so far once per group.
     for (std::uint32_t l : lines) found_.push_back({group, l});
 }
 

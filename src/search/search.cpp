@@ -11,6 +11,7 @@ void TForm1::Search() {
     if (!needle.empty()) {
         // 3. Every group, in the group list's order; its lines in file order.
         std::vector<std::uint32_t> lines;
+        SearchFiles->Refresh();
         try {
             for (int i = 0; i < ListBox2->Items()->Count(); ++i) {
                 auto text = SearchFiles->Get(GroupFileName(i));

@@ -10,8 +10,17 @@
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <cerrno>
+#include <linux/magic.h>
+#include <sys/inotify.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+#endif
 
 namespace search {
+
+Snapshots::~Snapshots() { stopWatching(); }
 
 bool Snapshots::stampOf(const AnsiString& path, Stamp& stamp) {
 #ifdef Q_OS_UNIX
@@ -30,30 +39,124 @@ bool Snapshots::stampOf(const AnsiString& path, Stamp& stamp) {
 #endif
 }
 
+void Snapshots::WatchFolder(const AnsiString& folder) {
+    stopWatching();
+#ifdef Q_OS_LINUX
+    // Only where every change passes through this system's kernel: not on
+    // network or user-space file systems.
+    struct statfs fs {};
+    if (::statfs(folder.c_str(), &fs) != 0) return;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC: // also ext2 and ext3
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case RAMFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case OVERLAYFS_SUPER_MAGIC:
+        break;
+    default:
+        return;
+    }
+    notify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (notify_ < 0) return;
+    watch_ = ::inotify_add_watch(notify_, folder.c_str(),
+                                 IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM |
+                                     IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF);
+    if (watch_ < 0) {
+        stopWatching();
+        return;
+    }
+    folder_ = folder;
+    // What was read before the watch began may have changed unseen.
+    unsettle({});
+#else
+    (void)folder;
+#endif
+}
+
+void Snapshots::stopWatching() {
+#ifdef Q_OS_LINUX
+    if (notify_ >= 0) ::close(notify_);
+#endif
+    notify_ = watch_ = -1;
+    folder_.clear();
+}
+
+void Snapshots::unsettle(const AnsiString& name) {
+    if (name.empty()) {
+        for (auto& [path, e] : entries_) e.settled = false;
+        return;
+    }
+    if (auto it = entries_.find(folder_ + name); it != entries_.end()) it->second.settled = false;
+}
+
+void Snapshots::Refresh() {
+#ifdef Q_OS_LINUX
+    if (notify_ < 0) return;
+    alignas(inotify_event) char buf[16384];
+    for (;;) {
+        const ssize_t n = ::read(notify_, buf, sizeof buf);
+        if (n <= 0) {
+            if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                // The notification broke down: back to stamps.
+                unsettle({});
+                stopWatching();
+            }
+            return;
+        }
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+            if (e->mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
+                // Changes may have been lost, or the folder itself went.
+                unsettle({});
+                if (e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
+                    stopWatching();
+                    return;
+                }
+            } else if (e->len > 0) {
+                unsettle(AnsiString(e->name));
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    }
+#endif
+}
+
 std::shared_ptr<const FoldedText> Snapshots::Get(const AnsiString& path) {
+    static const auto none = std::make_shared<const FoldedText>();
+    auto it = entries_.find(path);
+    const bool watched = watch_ >= 0 && path.size() > folder_.size() && path.compare(0, folder_.size(), folder_) == 0 &&
+                         path.find('/', folder_.size()) == AnsiString::npos;
+    // Watched and not changed since it was read: nothing to look at.
+    if (watched && it != entries_.end() && it->second.settled) return it->second.text;
     Stamp now;
     if (!stampOf(path, now)) {
-        entries_.erase(path);
-        static const auto none = std::make_shared<const FoldedText>();
+        // No file, no lines. (Watched, it stays so until it is created.)
+        Entry e;
+        e.settled = watched;
+        e.text = none;
+        entries_[path] = std::move(e);
         return none;
     }
-    auto it = entries_.find(path);
-#ifdef Q_OS_UNIX
-    if (it != entries_.end() && it->second.settled && it->second.stamp == now) return it->second.text;
-#endif
+    if (!watched && it != entries_.end() && it->second.settled && it->second.stamp == now) return it->second.text;
     Entry e;
     e.stamp = now;
     e.text = std::make_shared<const FoldedText>(platform::ReadWholeFile(path));
     ++reads_;
-    // Settled once its last change lies well behind the clock.
-    const long long nowNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                std::chrono::system_clock::now().time_since_epoch())
-                                .count();
-    e.settled = nowNs - std::max(now.modified, now.changed) > 2000000000LL;
-    // The stamp must still be the one read with: a change while reading
-    // leaves the entry unsettled.
-    Stamp after;
-    if (!stampOf(path, after) || !(after == now)) e.settled = false;
+    if (watched) {
+        // A change while reading is notified, and unsettles it again.
+        e.settled = true;
+    } else {
+        // Settled once its last change lies well behind the clock.
+        const long long nowNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                    std::chrono::system_clock::now().time_since_epoch())
+                                    .count();
+        e.settled = nowNs - std::max(now.modified, now.changed) > 2000000000LL;
+        // The stamp must still be the one read with.
+        Stamp after;
+        if (!stampOf(path, after) || !(after == now)) e.settled = false;
+    }
     auto text = e.text;
     entries_[path] = std::move(e);
     return text;

@@ -1,7 +1,7 @@
 #pragma once
 // The group files as the search last read them. A file is read again
 // whenever it may have changed, so a search always sees what a fresh read
-// of every file would see.
+// of every file would see at that moment.
 #include "search/matcher.h"
 
 #include <memory>
@@ -11,10 +11,24 @@ namespace search {
 
 class Snapshots {
 public:
+    Snapshots() = default;
+    ~Snapshots();
+    Snapshots(const Snapshots&) = delete;
+    Snapshots& operator=(const Snapshots&) = delete;
+
+    // Learns of changes to the files of `folder` from the system's change
+    // notification, where the folder's file system reports every change (a
+    // local one): no file is then looked at again until it changes. Elsewhere,
+    // or without the notification, each search compares every file's stamp.
+    void WatchFolder(const AnsiString& folder);
+    bool Watching() const { return watch_ >= 0; }
+
+    // Takes in the changes notified since the last call; once a search.
+    void Refresh();
+
     // The file's lines now: the copy kept from the last read while the file
-    // is still the one read then (device, inode, size, modification and
-    // change times), else read anew. A file that does not exist has no
-    // lines; one that cannot be read raises EFileError.
+    // is still the one read then, else read anew. A file that does not
+    // exist has no lines; one that cannot be read raises EFileError.
     std::shared_ptr<const FoldedText> Get(const AnsiString& path);
     void Clear() { entries_.clear(); }
     // How many times a file was read, for tests and benchmarks.
@@ -28,15 +42,20 @@ private:
     };
     struct Entry {
         Stamp stamp;
-        // Read so soon after its last change that a change within the same
-        // tick of the file system's clock would not show in the stamp: the
-        // next search reads it again.
+        // Compared by stamp: read so soon after its last change that a
+        // change within the same tick of the file system's clock would not
+        // show, so it is read again next time. Watched: no change notified
+        // since it was read.
         bool settled = false;
         std::shared_ptr<const FoldedText> text;
     };
     std::unordered_map<AnsiString, Entry> entries_;
     long long reads_ = 0;
+    int notify_ = -1, watch_ = -1;
+    AnsiString folder_; // as given, with the separator the paths have after it
     static bool stampOf(const AnsiString& path, Stamp& stamp);
+    void stopWatching();
+    void unsettle(const AnsiString& name); // empty: every file
 };
 
 } // namespace search

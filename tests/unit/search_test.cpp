@@ -74,19 +74,23 @@ TEST(Match, LinesThatHoldTheText) {
     EXPECT_TRUE(found("abc\r\n", "").empty()) << "an empty text finds nothing";
 }
 
-// The block-wise finder against a plain one, on texts and needles of every
-// length around its sixteen-byte steps.
+// The block-wise finders against a plain search, on texts and needles of
+// every length around their 16- and 32-byte steps.
 TEST(Match, FindBytesEqualsAPlainSearch) {
-    std::mt19937 rng(5);
-    for (int round = 0; round < 3000; ++round) {
-        std::string hay(rng() % 70, ' ');
-        for (char& c : hay) c = "abc"[rng() % 3];
-        std::string needle(1 + rng() % 5, ' ');
-        for (char& c : needle) c = "abc"[rng() % 3];
-        const size_t want = hay.find(needle);
-        const char* got = search::FindBytes(hay.data(), hay.data() + hay.size(), needle);
-        EXPECT_EQ(got == hay.data() + hay.size() ? std::string::npos : static_cast<size_t>(got - hay.data()), want)
-            << hay << " / " << needle;
+    for (const auto blocks : {search::Blocks::Plain, search::Blocks::Sse2, search::Blocks::Avx2}) {
+        if (!search::Supports(blocks)) continue;
+        std::mt19937 rng(5);
+        for (int round = 0; round < 3000; ++round) {
+            std::string hay(rng() % 130, ' ');
+            for (char& c : hay) c = "abc"[rng() % 3];
+            std::string needle(1 + rng() % 5, ' ');
+            for (char& c : needle) c = "abc"[rng() % 3];
+            const size_t want = hay.find(needle);
+            const char* got = search::FindBytes(hay.data(), hay.data() + hay.size(), needle, blocks);
+            ASSERT_EQ(got == hay.data() + hay.size() ? std::string::npos : static_cast<size_t>(got - hay.data()),
+                      want)
+                << hay << " / " << needle << " / " << static_cast<int>(blocks);
+        }
     }
 }
 

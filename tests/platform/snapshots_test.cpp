@@ -1,0 +1,74 @@
+// The search's copies of the group files: every change is seen, and an
+// unchanged file is not read again where changes are notified.
+#include "platform/files.h"
+#include "search/fold.h"
+#include "search/snapshots.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SnapshotsTest : public ::testing::TestWithParam<bool> {
+protected:
+    QTemporaryDir dir;
+    search::Snapshots files;
+    AnsiString folder() const { return QFile::encodeName(dir.path()).toStdString() + "//"; }
+    AnsiString path(const char* name) const { return folder() + name; }
+    void write(const char* name, const std::string& bytes) {
+        QFile f(dir.path() + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+    std::vector<std::string> lines(const char* name) {
+        files.Refresh();
+        auto text = files.Get(path(name));
+        std::vector<std::string> out;
+        for (size_t i = 0; i < text->LineCount(); ++i) out.emplace_back(text->Line(i));
+        return out;
+    }
+    void SetUp() override {
+        if (GetParam()) files.WatchFolder(folder());
+    }
+};
+
+TEST_P(SnapshotsTest, EveryChangeIsSeen) {
+    write("g.txt", "one\r\ntwo\r\n");
+    EXPECT_EQ(lines("g.txt"), (std::vector<std::string>{"one", "two"}));
+    // In place, the same size: only the notification or the change time shows it.
+    write("g.txt", "ONE\r\ntwo\r\n");
+    EXPECT_EQ(lines("g.txt"), (std::vector<std::string>{"ONE", "two"}));
+    platform::ReplaceWholeFile(path("g.txt"), "three\r\n"); // a new file renamed over it
+    EXPECT_EQ(lines("g.txt"), (std::vector<std::string>{"three"}));
+    ASSERT_TRUE(QFile::remove(dir.path() + "/g.txt"));
+    EXPECT_TRUE(lines("g.txt").empty()) << "a missing file has no lines";
+    write("g.txt", "back\r\n");
+    EXPECT_EQ(lines("g.txt"), (std::vector<std::string>{"back"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(WatchedAndStamped, SnapshotsTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Watched" : "Stamped"; });
+
+class WatchedSnapshots : public SnapshotsTest {};
+
+TEST_P(WatchedSnapshots, AnUnchangedFileIsNotReadAgain) {
+    if (!files.Watching()) GTEST_SKIP() << "no change notification on this file system";
+    write("g.txt", "one\r\n");
+    (void)lines("g.txt");
+    const long long reads = files.Reads();
+    for (int i = 0; i < 5; ++i) (void)lines("g.txt");
+    EXPECT_EQ(files.Reads(), reads);
+    write("other.txt", "x\r\n");
+    (void)lines("g.txt");
+    EXPECT_EQ(files.Reads(), reads) << "another file's change";
+    write("g.txt", "two\r\n");
+    EXPECT_EQ(lines("g.txt"), std::vector<std::string>{"two"});
+    EXPECT_EQ(files.Reads(), reads + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Watched, WatchedSnapshots, ::testing::Values(true));
+
+} // namespace
