@@ -16,6 +16,17 @@
 
 namespace search {
 
+namespace {
+
+// Where a run of three folded bytes falls among a block's 4,096 bits.
+inline unsigned runBit(const char* p) {
+    const std::uint32_t v = static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[1]) << 8 |
+                            static_cast<std::uint32_t>(static_cast<unsigned char>(p[2])) << 16;
+    return (v * 2654435761u) >> 20;
+}
+
+} // namespace
+
 FoldedText::FoldedText(std::string bytes) : raw_(std::move(bytes)) {
     if (const auto nul = raw_.find('\0'); nul != std::string::npos) raw_.resize(nul);
     const auto& table = FoldTable();
@@ -36,6 +47,25 @@ FoldedText::FoldedText(std::string bytes) : raw_(std::move(bytes)) {
         start = end + 1;
         if (end < n && raw_[end] == '\r' && end + 1 < n && raw_[end + 1] == '\n') ++start;
     }
+    // The blocks and their runs.
+    size_t line = 0;
+    while (line < begins_.size()) {
+        blockLines_.push_back(static_cast<std::uint32_t>(line));
+        const size_t block = blockRuns_.size();
+        blockRuns_.resize(block + BlockWords, 0);
+        std::uint64_t* bits = blockRuns_.data() + block;
+        const std::uint32_t first = begins_[line];
+        do {
+            const char* p = folded_.data() + begins_[line];
+            const char* e = folded_.data() + ends_[line];
+            for (; p + 3 <= e; ++p) {
+                const unsigned b = runBit(p);
+                bits[b >> 6] |= std::uint64_t{1} << (b & 63);
+            }
+            ++line;
+        } while (line < begins_.size() && ends_[line] - first <= BlockBytes);
+    }
+    blockLines_.push_back(static_cast<std::uint32_t>(begins_.size()));
 }
 
 namespace {
@@ -152,22 +182,50 @@ const char* FindBytes(const char* begin, const char* end, std::string_view needl
 }
 
 void FoldedText::FindLines(std::string_view needle, std::vector<std::uint32_t>& out) const {
-    if (needle.empty()) return;
+    if (needle.empty() || begins_.empty()) return;
+    if (needle.size() < 3) return findIn(0, begins_.size(), needle, out);
+    // The search text's runs; a block must hold every one of them.
+    std::vector<unsigned> runs;
+    for (size_t i = 0; i + 3 <= needle.size(); ++i) runs.push_back(runBit(needle.data() + i));
+    const size_t blocks = blockLines_.size() - 1;
+    size_t from = blocks; // the first block of a stretch to scan
+    for (size_t k = 0; k <= blocks; ++k) {
+        bool candidate = false;
+        if (k < blocks) {
+            const std::uint64_t* bits = blockRuns_.data() + k * BlockWords;
+            candidate = true;
+            for (unsigned r : runs)
+                if (!(bits[r >> 6] & (std::uint64_t{1} << (r & 63)))) {
+                    candidate = false;
+                    break;
+                }
+        }
+        if (candidate) {
+            if (from == blocks) from = k;
+        } else if (from != blocks) {
+            findIn(blockLines_[from], blockLines_[k], needle, out);
+            from = blocks;
+        }
+    }
+}
+
+void FoldedText::findIn(size_t firstLine, size_t endLine, std::string_view needle,
+                        std::vector<std::uint32_t>& out) const {
     const char* const base = folded_.data();
-    const char* const end = base + folded_.size();
-    const char* p = base;
-    size_t line = 0;
+    const char* const end = base + ends_[endLine - 1];
+    const char* p = base + begins_[firstLine];
+    size_t line = firstLine;
     while (p < end) {
         const char* hit = FindBytes(p, end, needle);
         if (hit == end) return;
         const auto at = static_cast<std::uint32_t>(hit - base);
         // The line holding it: the lines are in order, so walk on.
-        while (line < ends_.size() && ends_[line] < at + needle.size()) ++line;
-        if (line == ends_.size()) return;
+        while (line < endLine && ends_[line] < at + needle.size()) ++line;
+        if (line == endLine) return;
         if (begins_[line] <= at) {
             out.push_back(static_cast<std::uint32_t>(line));
             // Each line once: go on after it.
-            if (++line == begins_.size()) return;
+            if (++line == endLine) return;
             p = base + begins_[line];
         } else {
             // Across a line end: only a needle holding CR or LF does that,

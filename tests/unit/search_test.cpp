@@ -94,6 +94,33 @@ TEST(Match, FindBytesEqualsAPlainSearch) {
     }
 }
 
+// Files of many blocks, lines of every length, texts of one to six letters:
+// the lines found equal a plain search of every folded line.
+TEST(Match, FindLinesEqualsAPlainSearchOfEveryLine) {
+    std::mt19937 rng(9);
+    const char letters[] = {'a', 'b', 'c', 'A', '\xE1', ' '};
+    for (int round = 0; round < 40; ++round) {
+        std::string file;
+        std::vector<std::string> lines;
+        const int count = 1 + static_cast<int>(rng() % 400);
+        for (int i = 0; i < count; ++i) {
+            std::string line(rng() % 9 == 0 ? rng() % 1500 : rng() % 40, ' ');
+            for (char& c : line) c = letters[rng() % std::size(letters)];
+            lines.push_back(line);
+            file += line + (rng() % 3 == 0 ? "\n" : "\r\n");
+        }
+        for (int q = 0; q < 20; ++q) {
+            std::string query(1 + rng() % 6, ' ');
+            for (char& c : query) c = letters[rng() % std::size(letters)];
+            const AnsiString needle = search::FoldText(query);
+            std::vector<std::uint32_t> want;
+            for (size_t i = 0; i < lines.size(); ++i)
+                if (search::FoldText(lines[i]).find(needle) != std::string::npos) want.push_back(static_cast<std::uint32_t>(i));
+            ASSERT_EQ(found(file, query), want) << "round " << round << ", text '" << query << "'";
+        }
+    }
+}
+
 TEST(Match, LinesKeepTheirBytes) {
     const FoldedText text(" Pe\x9Ater - \x8A\x61ty\r\n\r\nlast");
     ASSERT_EQ(text.LineCount(), 3u);
