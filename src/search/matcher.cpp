@@ -18,11 +18,11 @@ namespace search {
 
 namespace {
 
-// Where a run of three folded bytes falls among a block's 4,096 bits.
+// Where a run of three folded bytes falls among a block's 8,192 bits.
 inline unsigned runBit(const char* p) {
     const std::uint32_t v = static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[1]) << 8 |
                             static_cast<std::uint32_t>(static_cast<unsigned char>(p[2])) << 16;
-    return (v * 2654435761u) >> 20;
+    return (v * 2654435761u) >> 19;
 }
 
 } // namespace

@@ -32,9 +32,9 @@ private:
     std::string folded_;
     std::vector<std::uint32_t> begins_, ends_;
     // Whole lines in blocks of about a kilobyte, each with the set of the
-    // three-byte runs its lines hold (hashed into 4,096 bits): a block that
+    // three-byte runs its lines hold (hashed into 8,192 bits): a block that
     // lacks one of the search text's runs cannot hold it and is not scanned.
-    static constexpr size_t BlockBytes = 1024, BlockWords = 64;
+    static constexpr size_t BlockBytes = 1024, BlockWords = 128;
     std::vector<std::uint32_t> blockLines_; // the first line of each block, then the line count
     std::vector<std::uint64_t> blockRuns_;  // BlockWords words a block
     void findIn(size_t firstLine, size_t endLine, std::string_view needle, std::vector<std::uint32_t>& out) const;

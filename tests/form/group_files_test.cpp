@@ -235,16 +235,18 @@ TEST_F(GroupFiles, AFailedDeletionPutsEverythingBack) {
         EXPECT_TRUE(f()->Panel12->Visible());
         EXPECT_TRUE(f()->Button6->Default() && f()->Button7->Cancel());
         EXPECT_EQ(dataDir().size(), 7u) << "nothing set aside is left";
-        Stop();
     }
+}
+
+TEST_F(GroupFiles, AFileThatCannotBeMovedStopsTheDeletion) {
     if (geteuid() != 0) GTEST_SKIP() << "a file that cannot be moved needs root to set up";
+    const std::vector<std::string> before = {"a1\r\n", "b1\r\nb2\r\n", "c1\r\n", ""};
     // velpar3.txt cannot be moved: it belongs to another user in a folder
     // whose sticky bit lets only owners rename.
     const std::string data = WorkDir() + "/DATA";
     ASSERT_EQ(::chown(data.c_str(), 65534, 65534), 0);
     ASSERT_EQ(::chmod(data.c_str(), 01777), 0);
     ASSERT_EQ(::chown((data + "/velpar3.txt").c_str(), 65534, 65534), 0);
-    Messages.clear();
     Start();
     ClickGroup(0);
     f()->SpeedButton1->Click();
