@@ -153,6 +153,8 @@ public:
     // Moves the keyboard focus here; does nothing for a control that is
     // disabled or not showing.
     void SetFocus();
+    // Has the focus of its window, also while another program's window is
+    // active: switching away for a moment ends nothing the user was doing.
     bool Focused() const;
     bool CanFocus() const;
 

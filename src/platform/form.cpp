@@ -105,6 +105,8 @@ TWinControl* TForm::ActiveControl() const {
     return c == this ? nullptr : dynamic_cast<TWinControl*>(c);
 }
 
+void TForm::FocusForm() { widget_->setFocus(Qt::OtherFocusReason); }
+
 void TForm::SetTabOrder(std::initializer_list<TWinControl*> order) {
     const TWinControl* prev = nullptr;
     for (TWinControl* c : order) {

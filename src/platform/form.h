@@ -39,6 +39,8 @@ public:
 
     // The control that has the form's focus, or null.
     TWinControl* ActiveControl() const;
+    // No control has the focus; keys go to the form itself.
+    void FocusForm();
     void SetTabOrder(std::initializer_list<TWinControl*> order);
 
     TNotifyEvent OnHide;

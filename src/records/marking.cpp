@@ -137,6 +137,11 @@ void TForm1::SpeedButton4Click(TObject*) {
     Button4->SetCancel(false);
     Button7->SetCancel(true);
     SetConfirmState(true);
+    // The focus is not given to the panel's buttons; with the fields
+    // disabled it rests on the form, where Enter and Escape reach the
+    // panel's default and cancel buttons (not whatever control Qt would
+    // pass the focus on to, "&Koniec" among them).
+    FocusForm();
 }
 
 // While the confirm panel asks, the entry fields and both lists rest.

@@ -29,13 +29,26 @@ bool Snapshots::stampOf(const AnsiString& path, Stamp& stamp) {
     stamp.device = static_cast<unsigned long long>(st.st_dev);
     stamp.inode = static_cast<unsigned long long>(st.st_ino);
     stamp.size = static_cast<unsigned long long>(st.st_size);
+#ifdef Q_OS_LINUX
     stamp.modified = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     stamp.changed = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+#else
+    stamp.modified = static_cast<long long>(st.st_mtime) * 1000000000LL;
+    stamp.changed = static_cast<long long>(st.st_ctime) * 1000000000LL;
+#endif
     return true;
 #else
-    // Without a stamp to trust, every search reads the file.
     (void)stamp;
     return platform::FileExists(path);
+#endif
+}
+
+// Whether a stamp can tell a changed file from an unchanged one here.
+constexpr bool stampsTell() {
+#ifdef Q_OS_UNIX
+    return true;
+#else
+    return false; // every search reads every file
 #endif
 }
 
@@ -152,7 +165,7 @@ std::shared_ptr<const FoldedText> Snapshots::Get(const AnsiString& path) {
         const long long nowNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                     std::chrono::system_clock::now().time_since_epoch())
                                     .count();
-        e.settled = nowNs - std::max(now.modified, now.changed) > 2000000000LL;
+        e.settled = stampsTell() && nowNs - std::max(now.modified, now.changed) > 2000000000LL;
         // The stamp must still be the one read with.
         Stamp after;
         if (!stampOf(path, after) || !(after == now)) e.settled = false;

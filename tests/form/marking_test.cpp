@@ -1,6 +1,8 @@
 // Checking lines, checking and unchecking all, deleting the checked lines.
 #include "form/form_fixture.h"
 
+#include <QApplication>
+
 namespace {
 
 class Marking : public FormTest {
@@ -117,6 +119,15 @@ TEST_F(Marking, DeletingTheLastLinesAsksWhetherToDeleteTheGroup) {
     EXPECT_TRUE(f()->Button6->Default());
     EXPECT_TRUE(f()->Button7->Cancel());
     EXPECT_FALSE(f()->Button4->Cancel());
+    EXPECT_FALSE(f()->Button6->Focused() || f()->Button7->Focused() || f()->Button4->Focused())
+        << "the focus is not moved to a button";
+
+    // Enter, where the focus now is, answers "Án&o ": the group goes, the
+    // program stays.
+    KeyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f()->Widget(), Qt::Key_Return);
+    EXPECT_FALSE(f()->Panel12->Visible());
+    EXPECT_EQ(ReadData("ALIAS"), "B\r\nC\r\n");
+    EXPECT_TRUE(f()->Widget()->isVisible());
 }
 
 // A record being edited when the list changes under it ends unwritten, so
