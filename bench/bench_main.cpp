@@ -550,7 +550,7 @@ void benchSearchAgainstRipgrep(const Repeats& rep, int groups, int lines) {
         char buf[65536];
         ssize_t total = 0, got = 0;
         while ((got = read(out[0], buf, sizeof buf)) > 0) total += got;
-        if (getenv("BENCH_DEBUG")) std::fprintf(stderr, "rg %s: %zd bytes\n", needle.c_str(), total);
+        ok = ok && total > 0;
         close(out[0]);
         int status = 0;
         if (rc == 0) waitpid(pid, &status, 0);
@@ -558,10 +558,10 @@ void benchSearchAgainstRipgrep(const Repeats& rep, int groups, int lines) {
         return msSince(start);
     });
     if (!ok) return fail("rg -F -i", size, "ripgrep did not run", -1);
-    Row& searchRow = rows[rows.size() - 1];
+    const size_t searchRow = rows.size() - 1;
     record("rg -F -i", size, std::move(theirs), -1);
     // The search may take at most half of ripgrep's time.
-    searchRow.target = rows.back().median / 2;
+    rows[searchRow].target = rows.back().median / 2;
 }
 
 // The probe's resident memory after a search of one letter (the most

@@ -8,19 +8,46 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <vector>
 
 namespace {
+
 bool manualTimers = false;
+std::vector<TTimer*>& timers() {
+    static std::vector<TTimer*> t;
+    return t;
+}
+std::chrono::steady_clock::time_point lastInput = std::chrono::steady_clock::now();
+
+bool idle() { return std::chrono::steady_clock::now() - lastInput > std::chrono::milliseconds(TTimer::IdleAfterMs); }
+
+} // namespace
+
+void platform::InputArrived() {
+    lastInput = std::chrono::steady_clock::now();
+    for (TTimer* t : timers()) t->wake();
 }
 
 TTimer::TTimer(TComponent* owner, const char* name) : TComponent(owner, name), timer_(new QTimer) {
     QObject::connect(timer_, &QTimer::timeout, timer_, [this] {
         if (OnTimer) platform::Dispatch([this] { OnTimer(this); });
+        // Long without input, a fast timer slows down; the next input
+        // brings it back at once.
+        if (!slow_ && fastInterval() < SlowInterval && idle()) {
+            slow_ = true;
+            timer_->setInterval(SlowInterval);
+        }
     });
+    timers().push_back(this);
     update();
 }
 
-TTimer::~TTimer() { delete timer_; }
+TTimer::~TTimer() {
+    auto& t = timers();
+    t.erase(std::remove(t.begin(), t.end(), this), t.end());
+    delete timer_;
+}
 
 void TTimer::SetInterval(int ms) {
     interval_ = ms;
@@ -38,8 +65,17 @@ void TTimer::Tick() {
 
 void TTimer::SetManual(bool manual) { manualTimers = manual; }
 
+int TTimer::fastInterval() const { return std::max(interval_, MinimumInterval); }
+
+void TTimer::wake() {
+    if (!slow_) return;
+    slow_ = false;
+    if (timer_->isActive()) timer_->start(fastInterval());
+}
+
 void TTimer::update() {
-    timer_->setInterval(std::max(interval_, MinimumInterval));
+    slow_ = false;
+    timer_->setInterval(fastInterval());
     if (enabled_ && interval_ > 0 && !manualTimers)
         timer_->start();
     else

@@ -9,14 +9,20 @@ class QAction;
 class QPlainTextEdit;
 
 // A periodic timer. It never ticks faster than every 16 ms, the resolution
-// of the desktop timer the form was made for (64 ticks a second). Tests
-// switch timers to manual, so that only the test makes them tick.
+// of the desktop timer the form was made for (64 ticks a second). Three
+// seconds after the last key or mouse input, a timer faster than four ticks
+// a second slows to that, and the next input brings it back at once: what a
+// fast tick does after input (animations, counts) is done by then, and an
+// idle program wakes the system rarely. Tests switch timers to manual, so
+// that only the test makes them tick.
 class TTimer : public TComponent {
 public:
     TTimer(TComponent* owner, const char* name);
     ~TTimer() override;
 
     static constexpr int MinimumInterval = 16;
+    static constexpr int SlowInterval = 250;
+    static constexpr int IdleAfterMs = 3000;
     int Interval() const { return interval_; }
     void SetInterval(int ms);
     bool Enabled() const { return enabled_; }
@@ -27,12 +33,21 @@ public:
     void Tick();
     static void SetManual(bool manual);
 
+    void wake(); // input arrived: full speed again
+
 private:
     QTimer* timer_;
     int interval_ = 1000;
     bool enabled_ = true;
+    bool slow_ = false;
+    int fastInterval() const;
     void update();
 };
+
+namespace platform {
+// Told of every key and mouse event, by the input routing.
+void InputArrived();
+} // namespace platform
 
 class TMenuItem : public TComponent {
 public:

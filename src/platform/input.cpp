@@ -17,6 +17,7 @@
 #include "platform/input.h"
 
 #include "platform/application.h"
+#include "platform/components.h"
 #include "platform/form.h"
 #include "platform/keys.h"
 
@@ -131,11 +132,16 @@ public:
 
     bool notify(QObject* receiver, QEvent* e) override {
         switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::Wheel:
+            if (e->spontaneous()) InputArrived();
+            break;
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
         case QEvent::MouseMove:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
+            if (e->spontaneous()) InputArrived();
             if (receiver->isWidgetType())
                 return InputRouter::route(static_cast<QWidget*>(receiver), e,
                                           [&] { return QApplication::notify(receiver, e); });
