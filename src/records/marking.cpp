@@ -55,13 +55,7 @@ void TForm1::SpeedButton7Click(TObject*) {
     // 1.
     ResetConfirmText = 0;
     if (const int last = LastSelectedGroup(); last >= 0) CurrentGroup = last;
-    ListBox2->ClearSelection();
-    ListBox2->SetSelected(CurrentGroup, true);
-    CheckListBox1->Clear();
-    CurrentGroupFile = GroupFileName(CurrentGroup);
-    LoadLinesIfPresent(CheckListBox1->Items(), CurrentGroupFile);
-    SelectedGroupCount = 1;
-    Panel19->SetCaption("1");
+    ReturnToCurrentGroupAlone(); // reloaded every time, also with one group selected
     // 2.
     TStrings* lines = CheckListBox1->Items();
     lines->BeginUpdate();

@@ -1,13 +1,12 @@
 // Creating groups, deleting them after the confirm panel's question, and the
 // dense renumbering of their files.
+#include "common/disk_full.h"
 #include "common/privileges.h"
 #include "form/form_fixture.h"
 
 #include <QDir>
 #include <QFile>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -219,15 +218,10 @@ TEST_F(GroupFiles, AFailedDeletionPutsEverythingBack) {
         Start();
         ClickGroup(0);
         f()->SpeedButton1->Click();
-        struct rlimit old {};
-        getrlimit(RLIMIT_FSIZE, &old);
-        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = old;
-        small.rlim_cur = 4;
-        setrlimit(RLIMIT_FSIZE, &small);
-        KeyClick(f()->Button6->Widget(), Qt::Key_Return);
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
+        {
+            DiskFull full(4);
+            KeyClick(f()->Button6->Widget(), Qt::Key_Return);
+        }
         EXPECT_EQ(Messages.size(), 1u);
         EXPECT_EQ(files(), before);
         EXPECT_EQ(ReadData("ALIAS"), "A\r\nB\r\nC\r\nD\r\n");

@@ -1,31 +1,11 @@
 // A group file that cannot be written: the message box, and the old file
 // whole. The disk is made full with the file size limit, which stops root.
+#include "common/disk_full.h"
 #include "form/form_fixture.h"
 
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
 
-namespace {
-
-struct DiskFull {
-    struct rlimit old {};
-    void (*handler)(int);
-    explicit DiskFull(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old);
-        handler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = old;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~DiskFull() {
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, handler);
-    }
-};
-
-} // namespace
 
 TEST_F(FormTest, FailedSaveShowsTheErrorAndKeepsTheFile) {
     const std::string before = " abc             - first\r\n";

@@ -1,6 +1,7 @@
 // Reading and writing whole files: every failure leaves the old file whole.
 #include "platform/files.h"
 #include "platform/strings.h"
+#include "common/disk_full.h"
 #include "common/privileges.h"
 
 #include <QDir>
@@ -69,20 +70,13 @@ TEST_F(FileTest, FailedReplaceLeavesTheOldFileWhole) {
     const AnsiString p = path("group.txt");
     platform::ReplaceWholeFile(p, "old content\r\n");
 
-    struct rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 16;
-    setrlimit(RLIMIT_FSIZE, &small);
     bool raised = false;
     try {
+        DiskFull full(16);
         platform::ReplaceWholeFile(p, std::string(4096, 'x'));
     } catch (const EFileError&) {
         raised = true;
     }
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_TRUE(raised);
     EXPECT_EQ(read(p), "old content\r\n");
