@@ -39,6 +39,9 @@ void TForm1::WireEvents() {
     Button6->OnClick = [this](TObject* s) { Button6Click(s); };
     Button7->OnClick = [this](TObject* s) { Button7Click(s); };
     Button2->OnClick = [this](TObject* s) { Button2Click(s); };
+    SpeedButton3->OnClick = [this](TObject* s) { SpeedButton3Click(s); };
+    SpeedButton5->OnClick = [this](TObject* s) { SpeedButton5Click(s); };
+    SpeedButton8->OnClick = [this](TObject* s) { SpeedButton8Click(s); };
     BindEdit3ToSearch();
     ListBox2->OnDblClick = [this](TObject* s) { ListBox2DblClick(s); };
     Timer1->OnTimer = [this](TObject* s) { Timer1Timer(s); };

@@ -187,6 +187,9 @@ public:
     void ListBox2DblClick(TObject* Sender);
     void Timer1Timer(TObject* Sender);
     void ListBox3KeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
+    void SpeedButton3Click(TObject* Sender);
+    void SpeedButton5Click(TObject* Sender);
+    void SpeedButton8Click(TObject* Sender);
     void ListBox3MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     void FormMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     void CheckListBox1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
@@ -200,6 +203,9 @@ private:
     void BindEdit3ToEdit();
     void CommitEdit();
     void Search(); // the search branch of Button2Click
+    void PreparePreview();
+    void PrintPreview();
+    void SaveGroupNumber(); // CurrentGroup + 1 into NASTAV1.ANO
     void SetConfirmState(bool asking);
     void CloseConfirmPanel();
     // Deletes the groups at `positions` (ascending) with their files and

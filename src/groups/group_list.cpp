@@ -56,10 +56,7 @@ void TForm1::ShowSelectedGroups() {
     Panel19->SetCaption(platform::IntToStr(SelectedGroupCount));
     Panel11->SetCaption(platform::IntToStr(ListBox2->Items()->Count()));
 
-    TStrings* number = ListBox6->Items();
-    number->Clear();
-    number->Add(platform::IntToStr(CurrentGroup + 1));
-    number->SaveToFile(GroupIndexFile);
+    SaveGroupNumber();
 
     UpdateTitle();
 }

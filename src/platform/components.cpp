@@ -117,9 +117,3 @@ TMenuItem* TPopupMenu::Add(const char* name, const AnsiString& caption) {
 
 void TPopupMenu::Popup(int x, int y) { menu_->popup(QPoint(x, y)); }
 
-TRichEdit::TRichEdit(TWinControl* parent, const char* name)
-    : TWinControl(parent, name, new QPlainTextEdit), lines_(std::make_unique<TStrings>()) {
-    auto* e = static_cast<QPlainTextEdit*>(widget_);
-    e->setLineWrapMode(QPlainTextEdit::NoWrap);
-    applyLook();
-}

@@ -1,7 +1,11 @@
 #pragma once
 // Components without a window of their own, and the rich-text control.
 #include "platform/controls.h"
+#include "platform/files.h"
 #include "platform/strings.h"
+
+#include <functional>
+#include <memory>
 
 class QTimer;
 class QMenu;
@@ -79,25 +83,54 @@ private:
     std::vector<TMenuItem*> items_;
 };
 
-// The standard print and printer set-up dialogs: placed on the form; what
-// they do comes with printing.
+class QPrinter;
+
+// The standard print dialog over the program's one printer: Execute shows
+// it (modal) and tells whether the user confirmed. Tests answer it through
+// SetAnswer instead, setting the printer up themselves (a PDF file, say).
 class TPrintDialog : public TComponent {
 public:
     using TComponent::TComponent;
+    bool Execute();
+    static void SetAnswer(std::function<bool(QPrinter&)> answer);
 };
 
+// On the form, opened by no command.
 class TPrinterSetupDialog : public TComponent {
 public:
     using TComponent::TComponent;
 };
 
+namespace platform {
+// The printer the print dialog sets up and the rich-text control prints on.
+QPrinter& Printer();
+} // namespace platform
+
+// A read-only text of lines: what it shows is its Lines(), drawn without a
+// widget item per line, so a listing of 100,000 lines shows at once.
 class TRichEdit : public TWinControl {
 public:
     TRichEdit(TWinControl* parent, const char* name);
+    ~TRichEdit() override;
     TStrings* Lines() const { return lines_.get(); }
     // A multi-line text keeps Enter for itself.
     bool WantsKey(WORD key) const override { return key == VK_RETURN; }
+    // The font's size in points.
+    void SetFontSize(int points);
+    // Prints the lines as one job named `title` on the printer: A4, the
+    // control's font (monospaced), from the top left of the printable area,
+    // a new sheet whenever one is full; a line too long for the width goes
+    // on in the next line. Throws EPrinterError when the printer fails.
+    void Print(const AnsiString& title);
 
 private:
     std::unique_ptr<TStrings> lines_;
+    class View;
+    View* view_;
+};
+
+// The printer could not be opened or failed while printing.
+class EPrinterError : public Exception {
+public:
+    using Exception::Exception;
 };

@@ -1,0 +1,108 @@
+// "Tlačiť všetko", "Tlačiť aktuálnu skupinu", "Tlačiť nájdené položky": a
+// listing previewed in RichEdit1 with its sheet estimate, the print dialog,
+// and printing.
+#include "app/form1.h"
+#include "platform/clock.h"
+#include "printing/listing.h"
+
+void TForm1::PreparePreview() { RichEdit1->Lines()->Clear(); }
+
+void TForm1::PrintPreview() {
+    // 1.–3.
+    const long long sheets = printing::SheetEstimate(RichEdit1->Lines()->Count());
+    Panel16->Show();
+    Panel16->SetCaption(platform::IntToStr(sheets));
+    RichEdit1->Show();
+    // 4.–5. A printer error leaves the preview up and ends the command.
+    if (PrintDialog1->Execute()) {
+        RichEdit1->SetFontSize(10);
+        RichEdit1->Print(Panel4->Caption());
+    }
+    // 6.
+    RichEdit1->Hide();
+    Panel16->Hide();
+}
+
+void TForm1::SaveGroupNumber() {
+    TStrings* number = ListBox6->Items();
+    number->Clear();
+    number->Add(platform::IntToStr(CurrentGroup + 1));
+    number->SaveToFile(GroupIndexFile);
+}
+
+void TForm1::SpeedButton3Click(TObject*) {
+    // 1.
+    PreparePreview();
+    // 2. Every group in the main list's order; CurrentGroupFile stays.
+    std::vector<printing::Group> groups;
+    TStrings* scratch = ListBox1->Items();
+    for (int i = 0; i < ListBox2->Items()->Count(); ++i) {
+        LoadLinesIfPresent(scratch, GroupFileName(i));
+        std::vector<AnsiString> lines = scratch->TakeLines();
+        platform::SortLines(lines);
+        groups.push_back({ListBox2->Items()->Strings(i), std::move(lines)});
+    }
+    RichEdit1->Lines()->Assign(printing::GroupsListing(groups, platform::DateText(), true));
+    groups.clear();
+    // 3.–5.
+    PrintPreview();
+    Repaint();
+    ShowSelectedGroups();
+}
+
+void TForm1::SpeedButton5Click(TObject*) {
+    // 1.
+    PreparePreview();
+    // 2. Each selected group through the main list.
+    std::vector<AnsiString> listing;
+    bool printed = false;
+    const AnsiString date = platform::DateText();
+    for (int i = 0; i < ListBox2->Items()->Count(); ++i) {
+        if (!ListBox2->Selected(i)) continue;
+        CurrentGroupFile = GroupFileName(i);
+        LoadLinesIfPresent(CheckListBox1->Items(), CurrentGroupFile);
+        const TStrings* lines = CheckListBox1->Items();
+        printing::AppendBlock(listing, printing::GroupHeader(lines->Count(), ListBox2->Items()->Strings(i), date),
+                              lines->Lines());
+        CurrentGroup = i;
+        printed = true;
+    }
+    RichEdit1->Lines()->Assign(std::move(listing));
+    // 3.
+    PrintPreview();
+    // 4.–5. The last printed group alone. With none selected the main list
+    //       held no group's lines: the current group's are loaded, so no
+    //       later save writes the empty list over it.
+    if (printed) {
+        ListBox2->ClearSelection();
+        ListBox2->SetSelected(CurrentGroup, true);
+        SelectedGroupCount = 1;
+    } else {
+        ReturnToCurrentGroupAlone();
+    }
+    MarkedCount = 0;
+    SpeedButton4->SetEnabled(false);
+    SpeedButton6->SetEnabled(false);
+    SpeedButton7->SetEnabled(true);
+    // 6.
+    Panel5->SetCaption(platform::IntToStr(CheckListBox1->Items()->Count()));
+    Panel6->SetCaption(platform::IntToStr(MarkedCount));
+    Panel19->SetCaption(platform::IntToStr(SelectedGroupCount));
+    Panel11->SetCaption(platform::IntToStr(ListBox2->Items()->Count()));
+    // 7.
+    SaveGroupNumber();
+    UpdateTitle();
+    Repaint();
+}
+
+void TForm1::SpeedButton8Click(TObject*) {
+    // 1.
+    PreparePreview();
+    // 2.
+    std::vector<AnsiString> found;
+    found.reserve(static_cast<size_t>(ListBox3->LineCount()));
+    for (int i = 0; i < ListBox3->LineCount(); ++i) found.push_back(ListBox3->Line(i));
+    RichEdit1->Lines()->Assign(printing::FoundListing(found, platform::DateText()));
+    // 3.
+    PrintPreview();
+}
