@@ -1,7 +1,7 @@
 // Times the form's heavy paths on generated data and prints a table of the
 // median and 95th percentile against the time each should stay within.
 //
-//   brevalo_bench [--quick] [--only show|add|merged|marking|groups|edit|search|memory|idle|startup]
+//   brevalo_bench [--quick] [--only show|add|merged|marking|groups|edit|search|print|memory|idle|startup]
 #include "app/form1.h"
 #include "bench_data.h"
 #include "platform/components.h"
@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QPrinter>
 #include <QStandardPaths>
 #include <QThread>
 #include <QWidget>
@@ -430,6 +431,35 @@ void benchStartUp(const Repeats& rep, int lines, double target, bench::Order ord
     record("start-up", size, std::move(ms), target);
 }
 
+// "Tlačiť všetko" up to the open print dialog: the listing built and the
+// preview shown; the dialog is answered with cancel at once.
+void benchPreview(const Repeats& rep, int groups, int lines, double target) {
+    const std::string size = linesText(groups * lines) + " listing";
+    progress("preview, " + size);
+    bench::DataDir dir(groups, lines);
+    if (!dir.Valid()) return fail("preview", size, "no temporary directory", target);
+    OpenForm f(dir);
+    TForm1* form = f.form;
+    Clock::time_point start;
+    double shownAfter = -1;
+    TPrintDialog::SetAnswer([&](QPrinter&) {
+        form->RichEdit1->Repaint();
+        QApplication::processEvents();
+        shownAfter = msSince(start);
+        return false;
+    });
+    bool ok = true;
+    auto ms = repeat(rep.warmups, rep.slow, [&] {
+        start = Clock::now();
+        form->SpeedButton3Click(nullptr);
+        ok = ok && form->RichEdit1->Lines()->Count() == groups * (lines + 3);
+        return shownAfter;
+    });
+    TPrintDialog::SetAnswer(nullptr);
+    if (!ok) return fail("preview", size, "wrong listing", target);
+    record("preview", size, std::move(ms), target);
+}
+
 // Files written a moment ago are read again at every search until their
 // last change lies two seconds back (a change within the same tick of the
 // file system's clock would not show); the user's files are older.
@@ -637,7 +667,7 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             only = argv[++i];
         } else {
-            std::printf("usage: %s [--quick] [--only show|add|merged|marking|groups|edit|search|memory|idle|startup]\n", argv[0]);
+            std::printf("usage: %s [--quick] [--only show|add|merged|marking|groups|edit|search|print|memory|idle|startup]\n", argv[0]);
             return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
         }
     }
@@ -675,6 +705,7 @@ int main(int argc, char** argv) {
         benchKeystrokes(rep, 2000, 500, 100, 16, false);
         benchSearchAgainstRipgrep(rep, 2000, 500);
     }
+    if (wanted("print")) benchPreview(rep, 2, 50000, 500);
     if (wanted("memory")) {
         benchMemory(500, 200, 80);
         benchMemory(2000, 500, 300);
