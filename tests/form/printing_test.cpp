@@ -74,6 +74,7 @@ TEST_F(Printing, PrintSelectedLeavesTheLastPrintedGroupAlone) {
     Start();
     ClickGroup(0);
     ClickGroup(2, Qt::ControlModifier);
+    f()->CheckListBox1->Items()->SetChecked(0, true); // a mark in the merged view
     Answer(false);
     Click(f()->SpeedButton5);
     std::vector<AnsiString> want;
@@ -85,6 +86,8 @@ TEST_F(Printing, PrintSelectedLeavesTheLastPrintedGroupAlone) {
     EXPECT_EQ(Lines(f()->CheckListBox1), (std::vector<AnsiString>{" c1", " c2", " c3", " c4", " c5"}));
     EXPECT_EQ(f()->Panel19->Caption(), "1");
     EXPECT_EQ(f()->Panel5->Caption(), "5");
+    EXPECT_EQ(f()->Panel6->Caption(), "0");
+    EXPECT_EQ(Checks(), std::vector<bool>(5, false)) << "marks are gone";
     EXPECT_EQ(ReadData("NASTAV1.ANO"), "3\r\n");
     EXPECT_EQ(Application->Title(), "C - Brevalo v. 1.4w");
 }
