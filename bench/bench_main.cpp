@@ -536,9 +536,14 @@ void benchSearchAgainstRipgrep(const Repeats& rep, int groups, int lines) {
     if (!dir.Valid()) return fail("search", size, "no temporary directory", -1);
     letDataSettle(written);
     const std::string data = QFile::encodeName(dir.Path() + "/DATA").toStdString();
+    // Plain ASCII texts: ripgrep takes its pattern as UTF-8.
     std::vector<AnsiString> queries;
-    for (const auto& q : queriesFor(lines, groups, 12))
-        if (q.size() >= 3) queries.push_back(q.substr(0, 3));
+    for (const auto& q : queriesFor(lines, groups, 40)) {
+        const AnsiString t = q.substr(0, 3);
+        if (t.size() == 3 && std::all_of(t.begin(), t.end(), [](char c) { return c > ' ' && c < 0x7F; }))
+            queries.push_back(t);
+    }
+    if (queries.empty()) return fail("search", size, "no plain search texts", -1);
     search::Snapshots files;
     files.WatchFolder(data + "/");
     std::vector<std::uint32_t> found;
