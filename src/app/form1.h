@@ -206,6 +206,8 @@ private:
     void PreparePreview();
     void PrintPreview();
     void SaveGroupNumber(); // CurrentGroup + 1 into NASTAV1.ANO
+    // Lines, checked lines, selected groups and groups into their panels.
+    void ShowCounters();
     void SetConfirmState(bool asking);
     void CloseConfirmPanel();
     // Deletes the groups at `positions` (ascending) with their files and

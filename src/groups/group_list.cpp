@@ -51,14 +51,18 @@ void TForm1::ShowSelectedGroups() {
     scratch->Clear();
     CheckListBox1->Items()->AddStrings(std::move(lines));
 
-    Panel5->SetCaption(platform::IntToStr(CheckListBox1->Items()->Count()));
-    Panel6->SetCaption(platform::IntToStr(MarkedCount));
-    Panel19->SetCaption(platform::IntToStr(SelectedGroupCount));
-    Panel11->SetCaption(platform::IntToStr(ListBox2->Items()->Count()));
+    ShowCounters();
 
     SaveGroupNumber();
 
     UpdateTitle();
+}
+
+void TForm1::ShowCounters() {
+    Panel5->SetCaption(platform::IntToStr(CheckListBox1->Items()->Count()));
+    Panel6->SetCaption(platform::IntToStr(MarkedCount));
+    Panel19->SetCaption(platform::IntToStr(SelectedGroupCount));
+    Panel11->SetCaption(platform::IntToStr(ListBox2->Items()->Count()));
 }
 
 void TForm1::ReturnToCurrentGroupAlone() {

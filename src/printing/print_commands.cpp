@@ -85,10 +85,7 @@ void TForm1::SpeedButton5Click(TObject*) {
     SpeedButton6->SetEnabled(false);
     SpeedButton7->SetEnabled(true);
     // 6.
-    Panel5->SetCaption(platform::IntToStr(CheckListBox1->Items()->Count()));
-    Panel6->SetCaption(platform::IntToStr(MarkedCount));
-    Panel19->SetCaption(platform::IntToStr(SelectedGroupCount));
-    Panel11->SetCaption(platform::IntToStr(ListBox2->Items()->Count()));
+    ShowCounters();
     // 7.
     SaveGroupNumber();
     UpdateTitle();

@@ -212,3 +212,14 @@ type_text() {
     # no locale set, and C.UTF-8 comes with the C library.
     LC_ALL=C.UTF-8 xdotool type --delay 40 "$1"
 }
+
+# Waits up to 5 s until command $1 prints $2; fails naming $3 otherwise.
+wait_until_prints() {
+    local _
+    for _ in $(seq 1 100); do
+        [ "$($1)" = "$2" ] && break
+        sleep 0.05
+    done
+    [ "$($1)" = "$2" ] || fail "$3: '$($1)', not '$2'"
+    ok "$3: '$2'"
+}

@@ -21,15 +21,7 @@ wait_for_window
 D="$WORK/run/DATA"
 
 icon_name() { xprop -id "$WIN" _NET_WM_ICON_NAME | sed -n 's/^[^"]*"\(.*\)"$/\1/p'; }
-wait_for_icon_name() {
-    local _
-    for _ in $(seq 1 50); do
-        [ "$(icon_name)" = "$1" ] && break
-        sleep 0.1
-    done
-    [ "$(icon_name)" = "$1" ] || fail "the title is '$(icon_name)', not '$1'"
-    ok "the title is '$1'"
-}
+wait_for_icon_name() { wait_until_prints icon_name "$1" "the title"; }
 # A record through the top fields: key field at 0,4, text field at 79,4.
 # The key of the record before stays in its field: Ctrl+A selects it.
 add_record() {

@@ -33,15 +33,7 @@ start_program "$1"
 wait_for_window
 
 client_height() { xwininfo -id "$WIN" | sed -n 's/^ *Height: *//p'; }
-wait_for_height() {
-    local _
-    for _ in $(seq 1 100); do
-        [ "$(client_height)" = "$1" ] && break
-        sleep 0.05
-    done
-    [ "$(client_height)" = "$1" ] || fail "$2: the window is $(client_height) high, not $1"
-    ok "$2: the window is $1 high"
-}
+wait_for_height() { wait_until_prints client_height "$1" "$2: the window's height"; }
 search_for() {
     # The edit line at 230,198; Ctrl+A selects what it holds.
     xdotool mousemove --window "$WIN" 300 208 click 1
