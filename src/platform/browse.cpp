@@ -1,14 +1,49 @@
 #include "platform/browse.h"
 
+#include "platform/application.h"
 #include "platform/files.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
+#include <QRegularExpression>
 #include <QStorageInfo>
 
 #include <algorithm>
+
+namespace platform {
+namespace {
+std::vector<AnsiString>& testVolumes() {
+    static std::vector<AnsiString> v;
+    return v;
+}
+} // namespace
+
+void SetMountedVolumes(std::vector<AnsiString> roots) { testVolumes() = std::move(roots); }
+
+std::vector<AnsiString> MountedVolumes() {
+    if (!testVolumes().empty()) return testVolumes();
+    std::vector<AnsiString> roots;
+    for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
+        if (!v.isValid() || !v.isReady()) continue;
+        roots.push_back(QFile::encodeName(v.rootPath()).toStdString());
+    }
+    return roots;
+}
+
+bool LiesOn(const AnsiString& path, const AnsiString& root) {
+    if (root == "/") return !path.empty() && path[0] == '/';
+    return path.compare(0, root.size(), root) == 0 && (path.size() == root.size() || path[root.size()] == '/');
+}
+
+AnsiString DriveOf(const AnsiString& path) {
+    AnsiString best = "/";
+    for (const AnsiString& r : MountedVolumes())
+        if (LiesOn(path, r) && r.size() > best.size()) best = r;
+    return best;
+}
+
+} // namespace platform
 
 TComboBox::TComboBox(TWinControl* parent, const char* name) : TWinControl(parent, name, new QComboBox) {
     auto* c = Combo();
@@ -53,7 +88,8 @@ void TComboBox::SetItemIndex(int index) {
 AnsiString TComboBox::Text() const {
     const int i = Combo()->currentIndex();
     // The chosen item's own bytes; typed text is converted.
-    if (i >= 0 && i < ItemCount() && Combo()->currentText() == Combo()->itemText(i)) return items_[static_cast<size_t>(i)];
+    if (i >= 0 && i < ItemCount() && Combo()->currentText() == Combo()->itemText(i))
+        return items_[static_cast<size_t>(i)];
     return typed(Combo()->currentText());
 }
 
@@ -77,12 +113,7 @@ void TComboBox::SetEditable(bool editable) {
 
 TDriveComboBox::TDriveComboBox(TWinControl* parent, const char* name) : TComboBox(parent, name) {
     Combo()->setEditable(false);
-    std::vector<AnsiString> roots;
-    for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
-        if (!v.isValid() || !v.isReady()) continue;
-        roots.push_back(QFile::encodeName(v.rootPath()).toStdString());
-    }
-    SetDrives(roots, QFile::encodeName(QStorageInfo(QDir::currentPath()).rootPath()).toStdString());
+    SetDrives(platform::MountedVolumes(), platform::DriveOf(platform::GetCurrentDir()));
 }
 
 void TDriveComboBox::SetDrives(std::vector<AnsiString> roots, const AnsiString& current) {
@@ -104,21 +135,164 @@ AnsiString TDriveComboBox::typed(const QString& text) const { return QFile::enco
 
 AnsiString TDriveComboBox::Drive() const { return Text(); }
 
-TDirectoryListBox::TDirectoryListBox(TWinControl* parent, const char* name)
-    : TWinControl(parent, name, new QListWidget) {
-    widget_->setFocusPolicy(Qt::StrongFocus);
-    directory_ = platform::GetCurrentDir();
-    applyLook();
+namespace {
+
+QString fsText(const AnsiString& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+AnsiString fsBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+AnsiString clean(const AnsiString& dir) { return fsBytes(QDir::cleanPath(fsText(dir))); }
+
+// The folder's entries, or EFileError when it cannot be opened.
+QFileInfoList entries(const AnsiString& dir, QDir::Filters filters) {
+    QDir d(fsText(dir));
+    if (dir.empty() || !d.exists() || !d.isReadable())
+        throw EFileError("Cannot open folder \"" + platform::FromQtLossy(fsText(dir)) + "\".");
+    d.setFilter(filters | QDir::NoDotAndDotDot);
+    d.setSorting(QDir::Name | QDir::IgnoreCase);
+    return d.entryInfoList();
 }
 
-void TDirectoryListBox::SetDirectory(const AnsiString& dir) { directory_ = dir; }
-
-TFileListBox::TFileListBox(TWinControl* parent, const char* name) : TWinControl(parent, name, new QListWidget) {
-    widget_->setFocusPolicy(Qt::StrongFocus);
-    directory_ = platform::GetCurrentDir();
-    applyLook();
+// The directory a drive opens at: the working directory where it lies on
+// the drive, else the drive's root.
+AnsiString currentDirOn(const AnsiString& drive) {
+    const AnsiString cwd = platform::GetCurrentDir();
+    return platform::LiesOn(cwd, drive) ? cwd : drive;
 }
 
-void TFileListBox::SetMask(const AnsiString& mask) { mask_ = mask; }
+} // namespace
 
-void TFileListBox::SetDirectory(const AnsiString& dir) { directory_ = dir; }
+TDirectoryListBox::TDirectoryListBox(TWinControl* parent, const char* name) : TListBox(parent, name) {
+    const AnsiString cwd = platform::GetCurrentDir();
+    drive_ = platform::DriveOf(cwd);
+    try {
+        SetDirectory(cwd);
+    } catch (const EFileError&) {
+        directory_ = cwd; // shown once a readable folder is set
+    }
+}
+
+bool TDirectoryListBox::WantsKey(WORD key) const { return key == VK_RETURN; }
+
+void TDirectoryListBox::lineActivated(int index) {
+    platform::Dispatch([&] {
+        Open(index);
+        if (OnChange) OnChange(this);
+    });
+}
+
+void TDirectoryListBox::SetDirectory(const AnsiString& dir) {
+    const AnsiString path = clean(dir);
+    const QFileInfoList subfolders = entries(path, QDir::Dirs);
+    const AnsiString drive = platform::LiesOn(path, drive_) ? drive_ : platform::DriveOf(path);
+    std::vector<AnsiString> paths{drive};
+    std::vector<int> depth{0};
+    // The way down from the drive's root, each folder a step further in.
+    const QString rest = fsText(path).mid(drive == "/" ? 1 : static_cast<qsizetype>(fsText(drive).size()) + 1);
+    QString at = fsText(drive);
+    int level = 0;
+    for (const QString& part : rest.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        at = at.endsWith(QLatin1Char('/')) ? at + part : at + QLatin1Char('/') + part;
+        paths.push_back(fsBytes(at));
+        depth.push_back(++level);
+    }
+    const int current = static_cast<int>(paths.size()) - 1;
+    for (const QFileInfo& f : subfolders) {
+        if (f.isHidden()) continue;
+        paths.push_back(fsBytes(f.absoluteFilePath()));
+        depth.push_back(level + 1);
+    }
+    directory_ = path;
+    drive_ = drive;
+    paths_ = std::move(paths);
+    depth_ = std::move(depth);
+    // The lines' own text is the folder's name; shownLine indents it.
+    std::vector<AnsiString> names;
+    names.reserve(paths_.size());
+    for (size_t i = 0; i < paths_.size(); ++i)
+        names.push_back(i == 0 ? paths_[0] : fsBytes(QFileInfo(fsText(paths_[i])).fileName()));
+    Items()->Assign(std::move(names));
+    SetItemIndex(current);
+}
+
+void TDirectoryListBox::SetDrive(const AnsiString& drive) {
+    if (drive == drive_) return;
+    const AnsiString before = drive_;
+    drive_ = drive;
+    try {
+        SetDirectory(currentDirOn(drive));
+    } catch (...) {
+        drive_ = before;
+        throw;
+    }
+}
+
+QString TDirectoryListBox::shownLine(int index) const {
+    return QString(2 * depth_[static_cast<size_t>(index)], QLatin1Char(' ')) + fsText(Line(index));
+}
+
+AnsiString TDirectoryListBox::Path(int index) const {
+    if (index < 0 || index >= Count()) throw EListError(index);
+    return paths_[static_cast<size_t>(index)];
+}
+
+void TDirectoryListBox::Open(int index) { SetDirectory(Path(index)); }
+
+TFileListBox::TFileListBox(TWinControl* parent, const char* name) : TListBox(parent, name) {
+    const AnsiString cwd = platform::GetCurrentDir();
+    drive_ = platform::DriveOf(cwd);
+    directory_ = cwd;
+    try {
+        list(cwd);
+    } catch (const EFileError&) {
+        // An unreadable working directory lists nothing until another is set.
+    }
+}
+
+void TFileListBox::SetMask(const AnsiString& mask) {
+    mask_ = mask;
+    list(directory_);
+}
+
+void TFileListBox::SetDirectory(const AnsiString& dir) {
+    list(clean(dir));
+    if (!platform::LiesOn(directory_, drive_)) drive_ = platform::DriveOf(directory_);
+    platform::SetCurrentDir(directory_);
+}
+
+void TFileListBox::SetDrive(const AnsiString& drive) {
+    if (drive == drive_) return;
+    list(currentDirOn(drive));
+    drive_ = drive;
+    platform::SetCurrentDir(directory_);
+}
+
+void TFileListBox::list(const AnsiString& dir) {
+    QList<QRegularExpression> patterns;
+    for (const QString& p : platform::ToQt(mask_).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString t = p.trimmed();
+        if (t.isEmpty()) continue;
+        // "*.*" is every file, also one without a dot in its name.
+        patterns << QRegularExpression::fromWildcard(t == QStringLiteral("*.*") ? QStringLiteral("*") : t,
+                                                     Qt::CaseInsensitive);
+    }
+    if (patterns.isEmpty()) patterns << QRegularExpression::fromWildcard(QStringLiteral("*"));
+    const QFileInfoList files = entries(dir, QDir::Files);
+    std::vector<AnsiString> names;
+    for (const QFileInfo& f : files) {
+        const QString n = f.fileName();
+        if (f.isHidden()) continue;
+        if (std::none_of(patterns.begin(), patterns.end(),
+                         [&](const QRegularExpression& re) { return re.match(n).hasMatch(); }))
+            continue;
+        names.push_back(fsBytes(n));
+    }
+    directory_ = dir;
+    Items()->Assign(std::move(names));
+    SetItemIndex(-1);
+}
+
+QString TFileListBox::shownLine(int index) const { return fsText(Line(index)); }
+
+AnsiString TFileListBox::FileName() const {
+    const int i = ItemIndex();
+    return i >= 0 && i < Count() && Selected(i) ? Name(i) : AnsiString();
+}

@@ -2,10 +2,10 @@
 // The combo box and the three file-system browser controls: a drive box, a
 // directory list and a file list. Drives are the mounted volumes.
 #include "platform/controls.h"
+#include "platform/lists.h"
 #include "platform/strings.h"
 
 class QComboBox;
-class QListWidget;
 
 class TComboBox : public TWinControl {
 public:
@@ -47,25 +47,76 @@ protected:
     AnsiString typed(const QString& text) const override;
 };
 
-class TDirectoryListBox : public TWinControl {
+namespace platform {
+// The mounted volumes' roots as the drive box lists them. Tests set their own
+// (folders standing for drives); an empty list goes back to the system's.
+void SetMountedVolumes(std::vector<AnsiString> roots);
+std::vector<AnsiString> MountedVolumes();
+// The volume a path lies on: the longest root that contains it.
+AnsiString DriveOf(const AnsiString& path);
+// Whether `path` is `root` or lies inside it.
+bool LiesOn(const AnsiString& path, const AnsiString& root);
+} // namespace platform
+
+// The folders from the drive's root down to the current one, then the current
+// one's subfolders; a double click or Enter opens the folder of the line and
+// runs OnChange. Paths are the file system's bytes, shown decoded. It starts
+// at the working directory.
+class TDirectoryListBox : public TListBox {
 public:
     TDirectoryListBox(TWinControl* parent, const char* name);
     AnsiString Directory() const { return directory_; }
+    // Shows `dir`; a folder that cannot be opened raises EFileError and the
+    // list stays as it was.
     void SetDirectory(const AnsiString& dir);
+    AnsiString Drive() const { return drive_; }
+    // Another drive opens the working directory if it lies on it, else the
+    // drive's root; the same drive changes nothing.
+    void SetDrive(const AnsiString& drive);
+    int Count() const { return Items()->Count(); }
+    AnsiString Path(int index) const; // the folder a line stands for
+    // Opens line `index`, as a double click does (without OnChange).
+    void Open(int index);
+    TNotifyEvent OnChange;
+    bool WantsKey(WORD key) const override;
+
+protected:
+    QString shownLine(int index) const override;
+    void lineActivated(int index) override;
 
 private:
     AnsiString directory_;
+    AnsiString drive_;
+    std::vector<AnsiString> paths_;
+    std::vector<int> depth_;
 };
 
-class TFileListBox : public TWinControl {
+// The files of a directory that match the mask: one pattern or several
+// separated by ";" ("*.*" is every file), letters in any case, in name
+// order, hidden files left out. OnClick runs when the user chooses a file,
+// with the mouse or the keyboard. Showing a directory makes it the working
+// directory. It starts at the working directory.
+class TFileListBox : public TListBox {
 public:
     TFileListBox(TWinControl* parent, const char* name);
     AnsiString Mask() const { return mask_; }
-    void SetMask(const AnsiString& mask);
+    void SetMask(const AnsiString& mask); // lists the directory again
     AnsiString Directory() const { return directory_; }
+    // Lists `dir`; a folder that cannot be opened raises EFileError and the
+    // list stays as it was.
     void SetDirectory(const AnsiString& dir);
+    AnsiString Drive() const { return drive_; }
+    void SetDrive(const AnsiString& drive); // as the directory list's
+    int Count() const { return Items()->Count(); }
+    AnsiString Name(int index) const { return Items()->Strings(index); } // file-system bytes
+    AnsiString FileName() const;                                         // the chosen file's name, or ""
+
+protected:
+    QString shownLine(int index) const override;
 
 private:
     AnsiString mask_ = "*.*";
     AnsiString directory_;
+    AnsiString drive_;
+    void list(const AnsiString& dir); // throws EFileError
 };

@@ -22,7 +22,7 @@ public:
         switch (role) {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
-            return ToQt(owner_->Line(index.row()));
+            return owner_->shownLine(index.row());
         case Qt::CheckStateRole:
             if (!checkable_ || owner_->source_) return {};
             return owner_->items_->Checked(index.row()) ? Qt::Checked : Qt::Unchecked;
@@ -134,6 +134,14 @@ protected:
             raiseClick();
         }
     }
+    // A single-selection list keeps its line: Ctrl+click selects like a
+    // plain click instead of leaving nothing selected.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override {
+        const auto f = QListView::selectionCommand(index, event);
+        if (selectionMode() == QAbstractItemView::SingleSelection && (f & QItemSelectionModel::Deselect))
+            return QItemSelectionModel::ClearAndSelect;
+        return f;
+    }
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton || !pressOnLine_) return e->accept();
         pressOnLine_ = false;
@@ -147,8 +155,10 @@ protected:
         // release are one only when they change the selection.
         pressOnLine_ = true;
         clickFired_ = true;
+        const int row = indexAt(e->position().toPoint()).row();
         input([&] { QListView::mouseDoubleClickEvent(e); });
         if (takeChange()) raiseClick();
+        owner_->lineActivated(row);
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         if ((e->buttons() & Qt::LeftButton) && !pressOnLine_) return e->accept();
@@ -181,6 +191,10 @@ protected:
             default:
                 break;
             }
+        }
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && currentIndex().isValid()) {
+            owner_->lineActivated(currentIndex().row());
+            return e->accept();
         }
         input([&] { QListView::keyPressEvent(e); });
         if (takeChange()) raiseClick();
@@ -255,6 +269,8 @@ AnsiString TListBox::Line(int index) const {
     return source_ ? source_->Line(index) : (*items_)[index];
 }
 
+QString TListBox::shownLine(int index) const { return platform::ToQt(Line(index)); }
+
 platform::ListView* TListBox::View() const { return static_cast<platform::ListView*>(widget_); }
 
 void TListBox::SetItemHeight(int height) {
@@ -267,10 +283,11 @@ void TListBox::SetMultiSelect(bool multi) {
     platform::ListView::ProgramChange pc(View());
     View()->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     if (multi) return;
-    // A single-selection list has at most one selected line: the focused one.
+    // A single-selection list has one selected line: the focused one, even
+    // where the focus rested on a line that was not selected.
     auto* sm = View()->selectionModel();
     const QModelIndex current = sm->currentIndex();
-    if (current.isValid() && sm->isSelected(current))
+    if (current.isValid())
         sm->select(current, QItemSelectionModel::ClearAndSelect);
     else
         sm->clearSelection();

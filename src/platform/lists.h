@@ -59,6 +59,10 @@ public:
 
 protected:
     TListBox(TWinControl* parent, const char* name, bool checkable);
+    // What line `index` looks like on the screen: Windows-1250 decoded.
+    virtual QString shownLine(int index) const;
+    // A double click on a line, or Enter where the list takes it (WantsKey).
+    virtual void lineActivated(int) {}
 
 private:
     friend class platform::ListView;

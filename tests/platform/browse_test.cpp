@@ -1,14 +1,25 @@
-// The drive box keeps paths in the file system's bytes.
+// The drive box, the directory list and the file list: paths in the file
+// system's bytes, folders from the drive's root, masks, and clicks only from
+// the user.
 #include "platform/browse.h"
+#include "platform/files.h"
 #include "platform_fixture.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
 
 namespace {
 
 TEST_F(PlatformTest, DrivePathsStayFileSystemBytes) {
     auto* drives = Place<TDriveComboBox>(form, "drives", 10, 10, 120, 21);
-    const AnsiString prace = "/tmp/Pr\xC3\xA1" "ca";       // "Práca" in UTF-8
+    const AnsiString prace = "/tmp/Pr\xC3\xA1"
+                             "ca";                               // "Práca" in UTF-8
     const AnsiString japanese = "/mnt/\xE6\x97\xA5\xE6\x9C\xAC"; // no Windows-1250 byte
     drives->SetDrives({prace, "/", japanese}, japanese);
     ASSERT_EQ(drives->ItemCount(), 3);
@@ -32,6 +43,170 @@ TEST_F(PlatformTest, ComboBoxTextIsWindows1250) {
     masks->SetText("\x9a*.txt"); // "š*.txt"
     EXPECT_EQ(masks->Combo()->currentText(), QString::fromUtf8("š*.txt"));
     EXPECT_EQ(masks->Text(), "\x9a*.txt");
+}
+
+TEST(DriveOf, TheLongestVolumeThatHoldsThePath) {
+    platform::SetMountedVolumes({"/", "/media/usb", "/media/usb2"});
+    struct Case {
+        const char* path;
+        const char* drive;
+    };
+    for (const Case& c : {Case{"/home/a", "/"}, Case{"/media/usb", "/media/usb"}, Case{"/media/usb/x/y", "/media/usb"},
+                          Case{"/media/usb2/x", "/media/usb2"}, Case{"/media/usbx", "/"}})
+        EXPECT_EQ(platform::DriveOf(c.path), c.drive) << c.path;
+    platform::SetMountedVolumes({});
+}
+
+// Two folders of a temporary directory stand for drives C and D.
+class BrowseTest : public PlatformTest {
+protected:
+    void SetUp() override {
+        old_ = QDir::currentPath();
+        tmp_ = std::make_unique<QTemporaryDir>();
+        root = QFile::encodeName(tmp_->path()).toStdString();
+        C = root + "/C";
+        D = root + "/D";
+        for (const char* d : {"C/texty/staré", "C/b", "C/.skryté", "D/x"}) QDir(tmp_->path()).mkpath(d);
+        for (const char* f :
+             {"C/texty/a.txt", "C/texty/B.TXT", "C/texty/c.log", "C/texty/README", "C/texty/.h.txt", "C/texty/d.t1t"})
+            Write(root + "/" + f, "line\r\n");
+        platform::SetMountedVolumes({C, D});
+        QDir::setCurrent(QFile::decodeName(QByteArray::fromStdString(C + "/texty")));
+        PlatformTest::SetUp();
+    }
+    void TearDown() override {
+        PlatformTest::TearDown();
+        platform::SetMountedVolumes({});
+        QDir::setCurrent(old_);
+    }
+    static void Write(const AnsiString& path, const std::string& bytes) {
+        QFile f(QFile::decodeName(QByteArray::fromStdString(path)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+    static std::vector<AnsiString> Names(const TListBox* l) {
+        std::vector<AnsiString> out;
+        for (int i = 0; i < l->LineCount(); ++i) out.push_back(l->Line(i));
+        return out;
+    }
+    static QString Shown(const TListBox* l, int i) {
+        auto* v = static_cast<QAbstractItemView*>(l->Widget());
+        return v->model()->index(i, 0).data().toString();
+    }
+    static QPoint LineCentre(const TListBox* l, int i) {
+        auto* v = static_cast<QAbstractItemView*>(l->Widget());
+        return v->visualRect(v->model()->index(i, 0)).center();
+    }
+    static QWidget* Viewport(const TListBox* l) { return static_cast<QAbstractItemView*>(l->Widget())->viewport(); }
+
+    AnsiString root, C, D;
+
+private:
+    QString old_;
+    std::unique_ptr<QTemporaryDir> tmp_;
+};
+
+TEST_F(BrowseTest, TheDirectoryListShowsTheWayFromTheDriveAndTheSubfolders) {
+    auto* dirs = Place<TDirectoryListBox>(form, "dirs", 10, 10, 200, 150);
+    EXPECT_EQ(dirs->Drive(), C);
+    EXPECT_EQ(dirs->Directory(), C + "/texty") << "it starts at the working directory";
+    EXPECT_EQ(Names(dirs), (std::vector<AnsiString>{C, "texty", "star\xC3\xA9"}));
+    EXPECT_EQ(dirs->Path(2), C + "/texty/star\xC3\xA9");
+    EXPECT_EQ(dirs->ItemIndex(), 1) << "the current folder";
+    EXPECT_EQ(Shown(dirs, 2), QString::fromUtf8("    staré")) << "indented, decoded";
+    dirs->Open(0);
+    EXPECT_EQ(Names(dirs), (std::vector<AnsiString>{C, "b", "texty"})) << "hidden folders are left out";
+    EXPECT_THROW(dirs->Path(3), EListError);
+}
+
+TEST_F(BrowseTest, ADoubleClickOrEnterOpensAFolderAndTellsTheForm) {
+    auto* dirs = Place<TDirectoryListBox>(form, "dirs", 10, 10, 200, 150);
+    dirs->OnChange = Logs("change");
+    ShowForm();
+    QTest::mouseClick(Viewport(dirs), Qt::LeftButton, Qt::NoModifier, LineCentre(dirs, 2));
+    QTest::mouseDClick(Viewport(dirs), Qt::LeftButton, Qt::NoModifier, LineCentre(dirs, 2));
+    EXPECT_EQ(dirs->Directory(), C + "/texty/star\xC3\xA9");
+    EXPECT_EQ(Log, std::vector<std::string>{"change"});
+    dirs->SetFocus();
+    Press(Qt::Key_Up);
+    ASSERT_EQ(dirs->ItemIndex(), 1);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(dirs->Directory(), C + "/texty");
+    EXPECT_EQ(Log.size(), 2u);
+}
+
+TEST_F(BrowseTest, AFolderThatCannotBeOpenedLeavesTheListsAsTheyWere) {
+    auto* dirs = Place<TDirectoryListBox>(form, "dirs", 10, 10, 200, 150);
+    auto* files = Place<TFileListBox>(form, "files", 10, 10, 200, 150);
+    const auto before = Names(files);
+    for (const AnsiString& bad : {C + "/gone", C + "/texty/a.txt"}) {
+        EXPECT_THROW(dirs->SetDirectory(bad), EFileError) << bad;
+        EXPECT_THROW(files->SetDirectory(bad), EFileError) << bad;
+    }
+    EXPECT_EQ(dirs->Directory(), C + "/texty");
+    EXPECT_EQ(files->Directory(), C + "/texty");
+    EXPECT_EQ(Names(files), before);
+    EXPECT_EQ(platform::GetCurrentDir(), C + "/texty");
+}
+
+TEST_F(BrowseTest, MasksChooseTheFiles) {
+    auto* files = Place<TFileListBox>(form, "files", 10, 10, 200, 150);
+    struct Case {
+        const char* mask;
+        std::vector<AnsiString> names;
+    };
+    for (const Case& c :
+         {Case{"*.txt", {"a.txt", "B.TXT"}}, Case{"*.TXT", {"a.txt", "B.TXT"}},
+          Case{"*.txt;*.log", {"a.txt", "B.TXT", "c.log"}}, Case{"*.*", {"a.txt", "B.TXT", "c.log", "d.t1t", "README"}},
+          Case{"*.t?t", {"a.txt", "B.TXT", "d.t1t"}}, Case{"README", {"README"}}, Case{"*.ano", {}}}) {
+        files->SetMask(c.mask);
+        EXPECT_EQ(Names(files), c.names) << c.mask;
+    }
+}
+
+TEST_F(BrowseTest, TheFileListTellsOfTheUsersChoiceOnly) {
+    auto* files = Place<TFileListBox>(form, "files", 10, 10, 200, 150);
+    files->SetMask("*.txt");
+    files->OnClick = Logs("click");
+    ShowForm();
+    EXPECT_EQ(files->FileName(), "");
+    QTest::mouseClick(Viewport(files), Qt::LeftButton, Qt::NoModifier, LineCentre(files, 1));
+    EXPECT_EQ(files->FileName(), "B.TXT");
+    Press(Qt::Key_Up);
+    EXPECT_EQ(files->FileName(), "a.txt");
+    EXPECT_EQ(Log.size(), 2u) << "one click, one key";
+    files->SetMask("*.*");
+    files->SetDirectory(C + "/texty");
+    EXPECT_EQ(Log.size(), 2u) << "listing by program is no choice";
+    EXPECT_EQ(files->FileName(), "");
+}
+
+TEST_F(BrowseTest, ShowingADirectoryMakesItTheWorkingOne) {
+    auto* files = Place<TFileListBox>(form, "files", 10, 10, 200, 150);
+    files->SetDirectory(C + "/b/../texty/");
+    EXPECT_EQ(files->Directory(), C + "/texty");
+    files->SetDirectory(D + "/x");
+    EXPECT_EQ(platform::GetCurrentDir(), D + "/x");
+    EXPECT_EQ(files->Drive(), D);
+}
+
+TEST_F(BrowseTest, AnotherDriveOpensAtTheWorkingDirectoryOrItsRoot) {
+    auto* dirs = Place<TDirectoryListBox>(form, "dirs", 10, 10, 200, 150);
+    auto* files = Place<TFileListBox>(form, "files", 10, 10, 200, 150);
+    dirs->SetDrive(D);
+    EXPECT_EQ(dirs->Directory(), D) << "the working directory is on C";
+    ASSERT_TRUE(platform::SetCurrentDir(D + "/x"));
+    dirs->SetDrive(C);
+    dirs->SetDrive(D);
+    EXPECT_EQ(dirs->Directory(), D + "/x");
+    dirs->SetDirectory(D);
+    dirs->SetDrive(D);
+    EXPECT_EQ(dirs->Directory(), D) << "the same drive changes nothing";
+    files->SetDrive(D);
+    EXPECT_EQ(files->Directory(), D + "/x");
+    EXPECT_THROW(dirs->SetDrive(root + "/E"), EFileError);
+    EXPECT_EQ(dirs->Drive(), D);
+    EXPECT_EQ(dirs->Directory(), D);
 }
 
 } // namespace

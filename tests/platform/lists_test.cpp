@@ -47,6 +47,22 @@ TEST_F(ListTest, SingleSelectionKeepsOnlyTheFocusedLine) {
     EXPECT_EQ(list->ItemIndex(), 3);
 }
 
+TEST_F(ListTest, SingleSelectionSelectsTheFocusedLineAndKeepsIt) {
+    list->SetMultiSelect(true);
+    ClickLine(0);
+    ClickLine(2, Qt::ControlModifier);
+    ClickLine(2, Qt::ControlModifier); // focused, but no longer selected
+    ASSERT_FALSE(list->Selected(2));
+    list->SetMultiSelect(false);
+    EXPECT_EQ(list->SelCount(), 1);
+    EXPECT_TRUE(list->Selected(2)) << "the focused line becomes the selected one";
+    ClickLine(2, Qt::ControlModifier);
+    EXPECT_TRUE(list->Selected(2)) << "Ctrl+click does not leave nothing selected";
+    ClickLine(1, Qt::ControlModifier);
+    EXPECT_EQ(list->SelCount(), 1);
+    EXPECT_TRUE(list->Selected(1));
+}
+
 TEST_F(ListTest, AnIndexOutsideTheLinesIsAListError) {
     for (int bad : {-1, 4}) {
         EXPECT_THROW(list->Selected(bad), EListError) << bad;
