@@ -52,6 +52,12 @@ void TForm1::WireEvents() {
         CheckListBox1MouseMove(s, sh, x, y);
     };
     Button2->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { Button2MouseMove(s, sh, x, y); };
+    SpeedButton10->OnClick = [this](TObject* s) { SpeedButton10Click(s); };
+    FileListBox1->OnClick = [this](TObject* s) { FileListBox1Click(s); };
+    SpeedButton11->OnClick = [this](TObject* s) { SpeedButton11Click(s); };
+    DirectoryListBox1->OnChange = [this](TObject* s) { DirectoryListBox1Change(s); };
+    DriveComboBox1->OnChange = [this](TObject* s) { DriveComboBox1Change(s); };
+    ComboBox1->OnChange = [this](TObject* s) { ComboBox1Change(s); };
 }
 
 AnsiString TForm1::GroupFileName(int group) const { return storage::GroupFilePath(DataDir, group); }

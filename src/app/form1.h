@@ -162,6 +162,7 @@ public:
     void ReturnToSearch();
     // A record edit in progress ends unwritten (the main list changes under it).
     void EndRecordEdit();
+    void LeaveImportMode();
 
     // ---- handlers
     void Button1Click(TObject* Sender);
@@ -194,6 +195,12 @@ public:
     void FormMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     void CheckListBox1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     void Button2MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void SpeedButton10Click(TObject* Sender);
+    void FileListBox1Click(TObject* Sender);
+    void SpeedButton11Click(TObject* Sender);
+    void DirectoryListBox1Change(TObject* Sender);
+    void DriveComboBox1Change(TObject* Sender);
+    void ComboBox1Change(TObject* Sender);
 
 private:
     void CreateControls(); // app/form1_layout.cpp
@@ -213,6 +220,10 @@ private:
     // Deletes the groups at `positions` (ascending) with their files and
     // renumbers the files after them; all or nothing.
     void DeleteGroupFiles(const std::vector<int>& positions);
+    // The file chosen in the import browser: its directory, "//", its name.
+    AnsiString ChosenImportFile() const;
+    void LoadChosenFile();         // into the main list, replacing its lines
+    int CurrentDriveEntry() const; // the drive box's entry, or -1
 };
 
 extern TForm1* Form1;

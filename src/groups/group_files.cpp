@@ -6,11 +6,16 @@
 #include "storage/data_files.h"
 
 void TForm1::SpeedButton2Click(TObject*) {
+    // In import mode the new group is the import target; the main list
+    // keeps the file being imported with its marks.
+    const bool importing = ImportMode == 1;
     // 1.
-    MarkedCount = 0;
-    SpeedButton6->SetEnabled(false);
     SpeedButton5->SetEnabled(false);
-    SpeedButton7->SetEnabled(true);
+    if (!importing) {
+        MarkedCount = 0;
+        SpeedButton6->SetEnabled(false);
+        SpeedButton7->SetEnabled(true);
+    }
     // 2. A name that cannot be stored is taken back out of the list.
     TStrings* groups = ListBox2->Items();
     const int n = groups->Count() + 1;
@@ -27,10 +32,12 @@ void TForm1::SpeedButton2Click(TObject*) {
     SelectedGroupCount = 1;
     WorkFile.CreateEmpty(CurrentGroupFile);
     // 4.
-    LoadLinesIfPresent(CheckListBox1->Items(), CurrentGroupFile);
-    Edit1->SetText("");
-    Edit2->SetText("");
-    Edit1->SetFocus();
+    if (!importing) {
+        LoadLinesIfPresent(CheckListBox1->Items(), CurrentGroupFile);
+        Edit1->SetText("");
+        Edit2->SetText("");
+        Edit1->SetFocus();
+    }
     // 5.
     groups->LoadFromFile(AliasFile);
     // 6.
@@ -41,7 +48,7 @@ void TForm1::SpeedButton2Click(TObject*) {
     ListBox2->SetSelected(CurrentGroup, true);
     Panel19->SetCaption("1");
     // 8.
-    BeginGroupRename();
+    if (!importing) BeginGroupRename();
 }
 
 void TForm1::SpeedButton1Click(TObject*) {
@@ -53,8 +60,9 @@ void TForm1::SpeedButton1Click(TObject*) {
         if (ListBox2->Selected(i)) ++selected;
     if (selected == 0) return;
     // 2.
-    for (TControl* c : std::initializer_list<TControl*>{SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4,
-                                                        SpeedButton5, SpeedButton6, SpeedButton7, SpeedButton8, ListBox3})
+    for (TControl* c :
+         std::initializer_list<TControl*>{SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5,
+                                          SpeedButton6, SpeedButton7, SpeedButton8, ListBox3})
         c->SetEnabled(false);
     // 4.
     Panel12->Show();
@@ -81,8 +89,8 @@ void TForm1::CloseConfirmPanel() {
         ResetConfirmText = 0;
     }
     SetConfirmState(false);
-    for (TControl* c : std::initializer_list<TControl*>{SpeedButton1, SpeedButton3, SpeedButton5, SpeedButton8, ListBox3,
-                                                        SpeedButton2})
+    for (TControl* c : std::initializer_list<TControl*>{SpeedButton1, SpeedButton3, SpeedButton5, SpeedButton8,
+                                                        ListBox3, SpeedButton2})
         c->SetEnabled(true);
     Button6->SetDefault(false);
     Button1->SetDefault(true);

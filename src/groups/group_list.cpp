@@ -3,14 +3,19 @@
 
 void TForm1::ShowSelectedGroups() {
     const int lastRead = CurrentGroup;
-    MarkedCount = 0;
+    // In import mode the main list keeps the file being imported, with its
+    // marks; the selection only chooses the target group.
+    const bool showGroups = ImportMode == 0;
     ResetConfirmText = 1;
-    SpeedButton7->SetEnabled(true);
     SpeedButton5->SetEnabled(true);
     SpeedButton1->SetEnabled(true);
-    SpeedButton4->SetEnabled(false);
-    SpeedButton6->SetEnabled(false);
-    CheckListBox1->Clear();
+    if (showGroups) {
+        MarkedCount = 0;
+        SpeedButton7->SetEnabled(true);
+        SpeedButton4->SetEnabled(false);
+        SpeedButton6->SetEnabled(false);
+        CheckListBox1->Clear();
+    }
     SelectedGroupCount = 0;
 
     // The selected groups' lines, gathered in group order and file order and
@@ -24,6 +29,7 @@ void TForm1::ShowSelectedGroups() {
             ++SelectedGroupCount;
             CurrentGroup = i;
             CurrentGroupFile = GroupFileName(i);
+            if (!showGroups) continue;
             LoadLinesIfPresent(scratch, CurrentGroupFile);
             std::vector<AnsiString> group = scratch->TakeLines();
             if (lines.empty())
@@ -49,7 +55,7 @@ void TForm1::ShowSelectedGroups() {
         throw;
     }
     scratch->Clear();
-    CheckListBox1->Items()->AddStrings(std::move(lines));
+    if (showGroups) CheckListBox1->Items()->AddStrings(std::move(lines));
 
     ShowCounters();
 

@@ -83,6 +83,20 @@ AnsiString Cp1250(std::string_view utf8) {
     return FromQtLossy(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 
+bool Cp1250Byte(char32_t ch, char& out) {
+    if (ch < 0x80) {
+        if (ch == 0) return false;
+        out = static_cast<char>(ch);
+        return true;
+    }
+    if (ch > 0xFFFF) return false;
+    const auto& t = tables().fromUnicode;
+    auto it = t.constFind(static_cast<char16_t>(ch));
+    if (it == t.constEnd()) return false;
+    out = static_cast<char>(*it);
+    return true;
+}
+
 AnsiString IntToStr(long long value) { return std::to_string(value); }
 
 } // namespace platform

@@ -32,6 +32,9 @@ AnsiString FromQtLossy(const QString& text);
 // Windows-1250 bytes of one character, for tests and literals written in UTF-8.
 AnsiString Cp1250(std::string_view utf8);
 
+// The Windows-1250 byte of a Unicode character, if the code page has one.
+bool Cp1250Byte(char32_t ch, char& out);
+
 AnsiString IntToStr(long long value);
 
 } // namespace platform

@@ -45,17 +45,37 @@ void TForm1::CheckListBox1ClickCheck(TObject*) {
     MarkedCount = CountCheckedLines();
     ApplyMarkButtonRule();
     Panel6->SetCaption(platform::IntToStr(MarkedCount));
+    // Import mode: the marks are what the import takes.
+    if (ImportMode == 1) {
+        if (MarkedCount == 0) {
+            SpeedButton11->SetEnabled(false);
+            Panel33->Hide();
+        } else {
+            Panel33->Show();
+            Panel33->SetFontColor(clYellow);
+            Panel33->SetCaption("Importuj");
+            SpeedButton11->SetEnabled(true);
+        }
+    }
     // 8.
     Button1->SetDefault(false);
 }
 
 void TForm1::SpeedButton7Click(TObject*) {
-    // The edit line's line number would no longer be the line it edits.
-    EndRecordEdit();
-    // 1.
-    ResetConfirmText = 0;
-    if (const int last = LastSelectedGroup(); last >= 0) CurrentGroup = last;
-    ReturnToCurrentGroupAlone(); // reloaded every time, also with one group selected
+    if (ImportMode == 1) {
+        // The file's lines stay as they are; all of them are to be imported.
+        Panel33->SetFontColor(clYellow);
+        Panel33->SetCaption("Importuj");
+        SpeedButton11->SetEnabled(true);
+        Panel33->Show();
+    } else {
+        // The edit line's line number would no longer be the line it edits.
+        EndRecordEdit();
+        // 1.
+        ResetConfirmText = 0;
+        if (const int last = LastSelectedGroup(); last >= 0) CurrentGroup = last;
+        ReturnToCurrentGroupAlone(); // reloaded every time, also with one group selected
+    }
     // 2.
     TStrings* lines = CheckListBox1->Items();
     lines->BeginUpdate();
@@ -63,8 +83,10 @@ void TForm1::SpeedButton7Click(TObject*) {
     lines->EndUpdate();
     // 3.
     SpeedButton4->SetEnabled(true);
-    Button1->SetDefault(false);
-    Edit1->SetFocus();
+    if (ImportMode == 0) {
+        Button1->SetDefault(false);
+        Edit1->SetFocus();
+    }
     // 4.
     SpeedButton7->SetEnabled(false);
     SpeedButton6->SetEnabled(true);
@@ -82,8 +104,13 @@ void TForm1::SpeedButton6Click(TObject*) {
     lines->EndUpdate();
     // 2.
     SpeedButton4->SetEnabled(false);
-    Button1->SetDefault(true);
-    Edit1->SetFocus();
+    if (ImportMode == 1) {
+        SpeedButton11->SetEnabled(false);
+        Panel33->Hide();
+    } else {
+        Button1->SetDefault(true);
+        Edit1->SetFocus();
+    }
     // 3.
     MarkedCount = 0;
     SpeedButton7->SetEnabled(true);

@@ -1,9 +1,12 @@
-// "&Koniec" (also Escape): leaves the edit line, or ends the program.
+// "&Koniec" (also Escape): leaves import mode or the edit line, or ends the
+// program.
 #include "app/form1.h"
 
 void TForm1::Button4Click(TObject*) {
     if (Panel20->Visible()) Panel20->Hide();
-    if (Edit3->Focused()) {
+    if (ImportMode == 1) {
+        LeaveImportMode();
+    } else if (Edit3->Focused()) {
         Edit1->SetFocus();
         Edit1->SelectAll();
     } else {

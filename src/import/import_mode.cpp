@@ -1,0 +1,201 @@
+// Import mode: the window becomes a small file browser; the checked lines of
+// the chosen file are appended to the selected group's file.
+#include "app/form1.h"
+#include "import/import_text.h"
+
+void TForm1::SpeedButton10Click(TObject*) {
+    if (ImportMode == 1) {
+        LeaveImportMode();
+        return;
+    }
+    // While the confirm panel asks, its question comes first.
+    if (Panel12->Visible()) return;
+    // The main list is emptied under an edit of one of its lines: the edit
+    // ends unwritten.
+    EndRecordEdit();
+    // 1.
+    Panel3->Hide();
+    ListBox3->Hide();
+    // 2. The focused group becomes the only selected one: the target.
+    ListBox2->SetMultiSelect(false);
+    // 3.
+    DriveComboBox1->Show();
+    DirectoryListBox1->Show();
+    Edit1->SetEnabled(false);
+    Edit2->SetEnabled(false);
+    Button1->SetEnabled(false);
+    FileListBox1->Show();
+    // 4. The strip grows with the browser from the next tick.
+    ImportMode = 1;
+    StripState = 1;
+    // 5.
+    Edit3->Hide();
+    Button2->Hide();
+    Panel4->Hide();
+    Panel2->Hide();
+    // 6.
+    CheckListBox1->Clear();
+    // 7.
+    SpeedButton1->Hide();
+    SpeedButton3->Hide();
+    SpeedButton4->Hide();
+    SpeedButton5->Hide();
+    SpeedButton11->SetEnabled(false);
+    SpeedButton11->Show();
+    SpeedButton6->SetEnabled(false);
+    SpeedButton7->SetEnabled(false);
+    // 8. The file chosen on an earlier visit.
+    if (!FileListBox1->FileName().empty()) LoadChosenFile();
+    // 9.
+    SelectedGroupCount = 1;
+    MarkedCount = 0;
+    Panel5->SetCaption(platform::IntToStr(CheckListBox1->Items()->Count()));
+    Panel6->SetCaption("0");
+    Panel19->SetCaption("1");
+    Panel11->SetCaption(platform::IntToStr(ListBox2->Items()->Count()));
+    // 10.
+    ComboBox1->Show();
+    // 11.
+    if (CheckListBox1->Items()->Count() > 0) SpeedButton7->SetEnabled(true);
+}
+
+void TForm1::LeaveImportMode() {
+    // 1. The strip shrinks back from the next tick; the tick then puts the
+    //    result list in place of the browser.
+    ImportMode = 0;
+    StripState = 2;
+    // 2.
+    Panel33->Hide();
+    ComboBox1->Hide();
+    Panel3->Show();
+    // 3.
+    Edit1->SetEnabled(true);
+    Edit2->SetEnabled(true);
+    Button1->SetEnabled(true);
+    // 4.
+    SpeedButton11->Hide();
+    for (TControl* c : std::initializer_list<TControl*>{SpeedButton1, SpeedButton3, SpeedButton4, SpeedButton5, Edit3,
+                                                        Button2, Panel4, Panel2})
+        c->Show();
+    // 5.
+    ListBox2->SetMultiSelect(true);
+    ListBox2->ClearSelection();
+    ListBox2->SetSelected(CurrentGroup, true);
+    // 6. The target group, alone.
+    ShowSelectedGroups();
+    // 7.
+    Edit1->SetFocus();
+}
+
+AnsiString TForm1::ChosenImportFile() const { return FileListBox1->Directory() + "//" + FileListBox1->FileName(); }
+
+void TForm1::LoadChosenFile() {
+    // Read whole before the list changes: a file that cannot be read leaves
+    // the list as it was.
+    CheckListBox1->Items()->Assign(
+        platform::SplitLines(importing::ImportedText(platform::ReadWholeFile(ChosenImportFile()))));
+}
+
+void TForm1::FileListBox1Click(TObject*) {
+    // 1.
+    SpeedButton6->SetEnabled(false);
+    // 2. Its lines replace the main list's, unchecked.
+    if (!FileListBox1->FileName().empty()) {
+        LoadChosenFile();
+        MarkedCount = 0;
+        SpeedButton7->SetEnabled(true);
+    }
+    // 3.
+    ShowCounters();
+}
+
+void TForm1::SpeedButton11Click(TObject*) {
+    int target = -1;
+    for (int i = 0; i < ListBox2->Items()->Count() && target < 0; ++i)
+        if (ListBox2->Selected(i)) target = i;
+    // With no group selected nothing is imported, and nothing says it was:
+    // the marks stay for a group to be chosen.
+    if (target < 0) return;
+    // 1.
+    Panel33->SetFontColor(clRed);
+    Panel33->SetCaption("Importuj!");
+    // 2.
+    ListBox1->Clear();
+    // 3. The group's lines as they stand, then the checked ones in the main
+    //    list's order.
+    CurrentGroup = target;
+    CurrentGroupFile = GroupFileName(CurrentGroup);
+    TStrings* group = ListBox1->Items();
+    try {
+        LoadLinesIfPresent(group, CurrentGroupFile);
+        const TStrings* lines = CheckListBox1->Items();
+        std::vector<AnsiString> marked;
+        for (int i = 0; i < lines->Count(); ++i)
+            if (lines->Checked(i)) marked.push_back(lines->Strings(i));
+        group->AddStrings(std::move(marked));
+        group->SaveToFile(CurrentGroupFile);
+    } catch (...) {
+        ListBox1->Clear();
+        throw;
+    }
+    ListBox1->Clear();
+    // 4.
+    TStrings* lines = CheckListBox1->Items();
+    lines->BeginUpdate();
+    for (int i = 0; i < lines->Count(); ++i) lines->SetChecked(i, false);
+    lines->EndUpdate();
+    MarkedCount = 0;
+    // 5.
+    ShowCounters();
+    // 6.
+    SpeedButton6->SetEnabled(false);
+    SpeedButton7->SetEnabled(true);
+    // 7.
+    Panel33->SetFontColor(clLime);
+    Panel33->SetCaption(platform::Cp1250("Dokončené"));
+}
+
+int TForm1::CurrentDriveEntry() const {
+    const AnsiString drive = DriveComboBox1->Text();
+    for (int i = 0; i < DriveComboBox1->ItemCount() && i < 100; ++i)
+        if (DriveComboBox1->Item(i) == drive) return i;
+    return -1;
+}
+
+void TForm1::DirectoryListBox1Change(TObject*) {
+    // 1.
+    FileListBox1->SetDrive(DriveComboBox1->Drive());
+    DirectoryListBox1->SetDrive(DriveComboBox1->Drive());
+    // 2.
+    FileListBox1->SetDirectory(DirectoryListBox1->Directory());
+    // 3. The drive remembers the directory now shown.
+    const int i = CurrentDriveEntry();
+    if (i >= 0 && i < ListBox4->Items()->Count()) ListBox4->Items()->Put(i, platform::GetCurrentDir());
+}
+
+void TForm1::DriveComboBox1Change(TObject*) {
+    const AnsiString drive = DriveComboBox1->Drive();
+    // 1.
+    const int i = CurrentDriveEntry();
+    try {
+        // 2.
+        FileListBox1->SetDrive(drive);
+        // 3. A drive not shown yet has no directory to go back to.
+        if (i >= 0 && i < ListBox4->Items()->Count()) platform::SetCurrentDir((*ListBox4->Items())[i]);
+        // 4.
+        DirectoryListBox1->SetDrive(drive);
+        // 5.
+        FileListBox1->SetDirectory(DirectoryListBox1->Directory());
+    } catch (...) {
+        // The drive cannot be opened: the box and both lists stay on the
+        // drive they show.
+        DriveComboBox1->SetText(DirectoryListBox1->Drive());
+        try {
+            FileListBox1->SetDirectory(DirectoryListBox1->Directory());
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+void TForm1::ComboBox1Change(TObject*) { FileListBox1->SetMask(ComboBox1->Text()); }
