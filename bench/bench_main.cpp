@@ -1,11 +1,12 @@
 // Times the form's heavy paths on generated data and prints a table of the
 // median and 95th percentile against the time each should stay within.
 //
-//   brevalo_bench [--quick] [--only show|add|merged|marking|groups|edit|search|print|memory|idle|startup]
+//   brevalo_bench [--quick] [--only show|add|merged|marking|groups|edit|search|print|import|memory|idle|startup]
 #include "app/form1.h"
 #include "bench_data.h"
 #include "platform/components.h"
 #include "platform/files.h"
+#include "platform/text_lines.h"
 #include "search/fold.h"
 #include "search/snapshots.h"
 
@@ -27,6 +28,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <poll.h>
+#include <random>
 #include <signal.h>
 #include <spawn.h>
 #include <string>
@@ -468,6 +470,81 @@ void letDataSettle(Clock::time_point written) {
     while (Clock::now() < until) QThread::msleep(50);
 }
 
+// A text file for import: record lines in random order, as another program
+// writes them, and in UTF-8, so every line passes the conversion.
+std::string importFile(int lines) {
+    std::vector<AnsiString> body = bench::GroupLines(lines, 7);
+    std::shuffle(body.begin(), body.end(), std::mt19937(7));
+    const QString text = platform::ToQt(platform::JoinLines(body));
+    return text.toUtf8().toStdString();
+}
+
+// Enters import mode with the browser at the data directory's folder and the
+// file `name` chosen there; true when the file is listed.
+bool chooseImportFile(TForm1* form, const bench::DataDir& dir, const AnsiString& name) {
+    if (form->ImportMode == 0) form->SpeedButton10Click(nullptr);
+    form->FileListBox1->SetMask("*.*");
+    form->FileListBox1->SetDirectory(QFile::encodeName(dir.Path()).toStdString());
+    for (int i = 0; i < form->FileListBox1->Count(); ++i) {
+        if (form->FileListBox1->Name(i) != name) continue;
+        form->FileListBox1->SetItemIndex(i);
+        return true;
+    }
+    return false;
+}
+
+// Choosing a file of `lines` lines in the browser until the main list shows it.
+void benchImportLoad(const Repeats& rep, int lines, double target) {
+    const std::string size = linesText(lines) + ", UTF-8";
+    progress("load for import, " + size);
+    bench::DataDir dir(1, 100);
+    if (!dir.Valid()) return fail("import load", size, "no temporary directory", target);
+    platform::ReplaceWholeFile(QFile::encodeName(dir.Path() + "/big.txt").toStdString(), importFile(lines));
+    OpenForm f(dir);
+    TForm1* form = f.form;
+    if (!chooseImportFile(form, dir, "big.txt")) return fail("import load", size, "file not listed", target);
+    bool ok = true;
+    auto ms = repeat(1, rep.slow, [&] {
+        const auto start = Clock::now();
+        form->FileListBox1Click(nullptr);
+        f.Repaint();
+        const double t = msSince(start);
+        ok = ok && shownLines(f) == lines;
+        return t;
+    });
+    if (!ok) return fail("import load", size, "not every line shown", target);
+    record("import load", size, std::move(ms), target);
+}
+
+// `marked` checked lines of a file imported into a group of `lines` lines;
+// the group file is written back before each run.
+void benchImportLines(const Repeats& rep, int marked, int lines, double target) {
+    const std::string size = withCommas(marked) + " into " + withCommas(lines);
+    progress("import, " + size);
+    bench::DataDir dir(1, lines);
+    if (!dir.Valid()) return fail("import", size, "no temporary directory", target);
+    platform::ReplaceWholeFile(QFile::encodeName(dir.Path() + "/part.txt").toStdString(), importFile(marked));
+    OpenForm f(dir);
+    TForm1* form = f.form;
+    const std::string group = platform::JoinLines(bench::GroupLines(lines, 1));
+    if (!chooseImportFile(form, dir, "part.txt")) return fail("import", size, "file not listed", target);
+    form->FileListBox1Click(nullptr);
+    bool ok = true;
+    auto ms = repeat(rep.warmups, rep.fast, [&] {
+        platform::ReplaceWholeFile(form->GroupFileName(0), group);
+        form->SpeedButton7Click(nullptr);
+        f.Repaint();
+        const auto start = Clock::now();
+        form->SpeedButton11Click(nullptr);
+        f.Repaint();
+        const double t = msSince(start);
+        ok = ok && platform::ReadWholeFile(form->GroupFileName(0)).size() > group.size();
+        return t;
+    });
+    if (!ok) return fail("import", size, "nothing imported", target);
+    record("import", size, std::move(ms), target);
+}
+
 std::string scaleText(int groups, int lines) {
     return withCommas(static_cast<long long>(groups) * lines) + " in " + withCommas(groups);
 }
@@ -567,9 +644,10 @@ void benchSearchAgainstRipgrep(const Repeats& rep, int groups, int lines) {
     bool ok = true;
     auto theirs = repeat(rep.warmups, rep.fast, [&] {
         const std::string needle = queries[q++ % queries.size()];
-        std::vector<char*> argv{const_cast<char*>(rgPath.c_str()), const_cast<char*>("-F"), const_cast<char*>("-i"),
-                                const_cast<char*>("-c"),          const_cast<char*>("--"), const_cast<char*>(needle.c_str()),
-                                const_cast<char*>(data.c_str()),  nullptr};
+        std::vector<char*> argv{const_cast<char*>(rgPath.c_str()), const_cast<char*>("-F"),
+                                const_cast<char*>("-i"),           const_cast<char*>("-c"),
+                                const_cast<char*>("--"),           const_cast<char*>(needle.c_str()),
+                                const_cast<char*>(data.c_str()),   nullptr};
         // Its output through a pipe that is read to the end: on /dev/null
         // ripgrep would stop at the first match.
         int out[2];
@@ -672,7 +750,9 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             only = argv[++i];
         } else {
-            std::printf("usage: %s [--quick] [--only show|add|merged|marking|groups|edit|search|print|memory|idle|startup]\n", argv[0]);
+            std::printf("usage: %s [--quick] [--only "
+                        "show|add|merged|marking|groups|edit|search|print|import|memory|idle|startup]\n",
+                        argv[0]);
             return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
         }
     }
@@ -711,6 +791,10 @@ int main(int argc, char** argv) {
         benchSearchAgainstRipgrep(rep, 2000, 500);
     }
     if (wanted("print")) benchPreview(rep, 2, 50000, 500);
+    if (wanted("import")) {
+        benchImportLoad(rep, 1000000, 2000);
+        benchImportLines(rep, 10000, 100000, 100);
+    }
     if (wanted("memory")) {
         benchMemory(500, 200, 80);
         benchMemory(2000, 500, 300);

@@ -144,6 +144,9 @@ public:
     AnsiString CurrentGroupFile;
     TWorkFile WorkFile;
 
+    // A file to import larger than this is read on a thread of its own.
+    static constexpr long long LargeImportFile = 1 << 20; // bytes
+
     // ---- shared operations
     void UpdateTitle();
     void ShowSelectedGroups();

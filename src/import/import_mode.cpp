@@ -2,6 +2,8 @@
 // the chosen file are appended to the selected group's file.
 #include "app/form1.h"
 #include "import/import_text.h"
+#include "platform/files.h"
+#include "platform/text_lines.h"
 
 void TForm1::SpeedButton10Click(TObject*) {
     if (ImportMode == 1) {
@@ -91,9 +93,19 @@ AnsiString TForm1::ChosenImportFile() const { return FileListBox1->Directory() +
 
 void TForm1::LoadChosenFile() {
     // Read whole before the list changes: a file that cannot be read leaves
-    // the list as it was.
-    CheckListBox1->Items()->Assign(
-        platform::SplitLines(importing::ImportedText(platform::ReadWholeFile(ChosenImportFile()))));
+    // the list as it was. A large one is read and sorted aside, so the
+    // window goes on painting meanwhile.
+    const AnsiString path = ChosenImportFile();
+    std::vector<AnsiString> lines;
+    const auto read = [&] {
+        lines = platform::SplitLines(importing::ImportedText(platform::ReadWholeFile(path)));
+        platform::SortLines(lines);
+    };
+    if (platform::FileSize(path) > LargeImportFile)
+        platform::RunAside(read);
+    else
+        read();
+    CheckListBox1->Items()->AssignInOrder(std::move(lines));
 }
 
 void TForm1::FileListBox1Click(TObject*) {

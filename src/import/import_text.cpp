@@ -25,14 +25,26 @@ bool allAscii(std::string_view s) {
 // UTF-8 (overlong forms, surrogates and values past U+10FFFF included) or
 // holds a character without a Windows-1250 byte.
 bool fromUtf8(std::string_view s, AnsiString& out) {
-    out.clear();
-    out.reserve(s.size());
+    // Never longer than the UTF-8: written in place, cut to length at the end.
+    out.resize(s.size());
+    char* o = out.data();
+    const auto& table = platform::Cp1250Bytes();
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const auto* end = p + s.size();
     while (p < end) {
+        // Runs of ASCII eight bytes at a time.
+        while (end - p >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            if (w & 0x8080808080808080ull) break;
+            std::memcpy(o, p, 8);
+            o += 8;
+            p += 8;
+        }
+        if (p == end) break;
         const unsigned char b = *p;
         if (b < 0x80) {
-            out.push_back(static_cast<char>(b));
+            *o++ = static_cast<char>(b);
             ++p;
             continue;
         }
@@ -53,11 +65,11 @@ bool fromUtf8(std::string_view s, AnsiString& out) {
             ch = (ch << 6) | (p[i] & 0x3F);
         }
         if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return false;
-        char c;
-        if (!platform::Cp1250Byte(ch, c)) return false;
-        out.push_back(c);
+        if (ch >= table.size() || table[ch] == 0) return false;
+        *o++ = static_cast<char>(table[ch]);
         p += len;
     }
+    out.resize(static_cast<size_t>(o - out.data()));
     return true;
 }
 

@@ -83,17 +83,21 @@ AnsiString Cp1250(std::string_view utf8) {
     return FromQtLossy(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 
+const std::array<unsigned char, 0x2200>& Cp1250Bytes() {
+    static const std::array<unsigned char, 0x2200> bytes = [] {
+        std::array<unsigned char, 0x2200> b{};
+        const auto& t = tables().fromUnicode;
+        for (auto it = t.constBegin(); it != t.constEnd(); ++it)
+            if (it.key() < b.size()) b[it.key()] = it.value();
+        return b;
+    }();
+    return bytes;
+}
+
 bool Cp1250Byte(char32_t ch, char& out) {
-    if (ch < 0x80) {
-        if (ch == 0) return false;
-        out = static_cast<char>(ch);
-        return true;
-    }
-    if (ch > 0xFFFF) return false;
-    const auto& t = tables().fromUnicode;
-    auto it = t.constFind(static_cast<char16_t>(ch));
-    if (it == t.constEnd()) return false;
-    out = static_cast<char>(*it);
+    const auto& bytes = Cp1250Bytes();
+    if (ch >= bytes.size() || bytes[ch] == 0) return false;
+    out = static_cast<char>(bytes[ch]);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Text inside the program: Windows-1250 bytes, exactly what the files hold.
 // Conversion to Qt's UTF-16 happens only here, where text meets a widget.
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,9 @@ AnsiString Cp1250(std::string_view utf8);
 
 // The Windows-1250 byte of a Unicode character, if the code page has one.
 bool Cp1250Byte(char32_t ch, char& out);
+// The same as a table: every character of the code page lies below U+2200
+// (™ is U+2122); 0 where the code page has no byte.
+const std::array<unsigned char, 0x2200>& Cp1250Bytes();
 
 AnsiString IntToStr(long long value);
 

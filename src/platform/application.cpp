@@ -4,9 +4,13 @@
 #include "platform/input.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QStyleFactory>
 #include <QWidget>
+
+#include <exception>
+#include <thread>
 
 TApplication* Application = nullptr;
 
@@ -92,6 +96,29 @@ void Dispatch(const std::function<void()>& handler) {
     } catch (const std::exception& e) {
         if (Application) Application->ShowException(e);
     }
+}
+
+} // namespace platform
+
+namespace platform {
+
+void RunAside(const std::function<void()>& work) {
+    std::exception_ptr error;
+    QEventLoop loop;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        // Queued: the loop ends once it runs, even if the work ends first.
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    QApplication::restoreOverrideCursor();
+    if (error) std::rethrow_exception(error);
 }
 
 } // namespace platform

@@ -60,4 +60,10 @@ namespace platform {
 // Runs a handler for input from the user or the system; an exception that
 // leaves it is shown by the application and the program goes on.
 void Dispatch(const std::function<void()>& handler);
+
+// Runs `work` on a thread of its own and returns when it is done. Meanwhile
+// the window goes on painting and its timers tick, the mouse pointer shows
+// that the program is busy, and the user's input waits. An exception of the
+// work is raised here. The work must not touch controls.
+void RunAside(const std::function<void()>& work);
 } // namespace platform

@@ -82,6 +82,11 @@ void ReplaceWholeFile(const AnsiString& path, std::string_view bytes) {
 
 bool FileExists(const AnsiString& path) { return QFileInfo::exists(qpath(path)); }
 
+long long FileSize(const AnsiString& path) {
+    const QFileInfo info(qpath(path));
+    return info.exists() ? info.size() : -1;
+}
+
 bool CreateDirectory(const AnsiString& path) { return QDir().mkdir(qpath(path)); }
 
 bool DeleteFile(const AnsiString& path) { return QFile::remove(qpath(path)); }

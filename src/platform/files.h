@@ -16,6 +16,7 @@ std::string ReadWholeFile(const AnsiString& path);
 void ReplaceWholeFile(const AnsiString& path, std::string_view bytes);
 
 bool FileExists(const AnsiString& path);
+long long FileSize(const AnsiString& path); // -1: no such file
 bool CreateDirectory(const AnsiString& path);
 bool DeleteFile(const AnsiString& path);
 bool RenameFile(const AnsiString& from, const AnsiString& to);

@@ -107,9 +107,14 @@ void TStrings::Clear() {
 
 void TStrings::Assign(std::vector<AnsiString> lines) {
     if (sorted_) platform::SortLines(lines);
-    lines_ = std::move(lines);
+    AssignInOrder(std::move(lines));
+}
+
+void TStrings::AssignInOrder(std::vector<AnsiString> lines) {
+    lines_.swap(lines);
     checked_.assign(lines_.size(), 0);
     reset();
+    // The old lines go last, once the view shows the new ones.
 }
 
 void TStrings::LoadFromFile(const AnsiString& path) { Assign(platform::SplitLines(platform::ReadWholeFile(path))); }

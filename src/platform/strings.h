@@ -43,6 +43,8 @@ public:
     void Clear();
     // Replaces every line; sorted lists sort them.
     void Assign(std::vector<AnsiString> lines);
+    // The same for lines already put in order by SortLines (sorted aside).
+    void AssignInOrder(std::vector<AnsiString> lines);
 
     void LoadFromFile(const AnsiString& path);     // throws EFileError
     void SaveToFile(const AnsiString& path) const; // atomic; throws EFileError

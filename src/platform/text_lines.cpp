@@ -50,6 +50,7 @@ void sortInNoOrder(std::vector<AnsiString>& lines) {
         bool whole;
     };
     std::vector<std::uint16_t> classes;
+    classes.reserve(lines.size() * 16); // no growing copies of a large array
     std::vector<Key> keys;
     keys.reserve(lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -63,14 +64,17 @@ void sortInNoOrder(std::vector<AnsiString>& lines) {
         keys.push_back({head, static_cast<std::uint32_t>(i), begin, length, whole});
     }
     const std::uint16_t* c = classes.data();
-    std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+    // Equal lines keep their order: the line number settles a tie, so the
+    // faster unstable sort gives the stable order.
+    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
         if (a.head != b.head && a.length >= 4 && b.length >= 4) return a.head < b.head;
         const std::uint32_t n = std::min(a.length, b.length);
         const auto [pa, pb] = std::mismatch(c + a.begin, c + a.begin + n, c + b.begin);
         if (pa != c + a.begin + n) return *pa < *pb;
         if (a.length < b.length && a.whole) return true;
         if (b.length < a.length && b.whole) return false;
-        return CompareSlovak(lines[a.line], lines[b.line]) < 0;
+        const int r = CompareSlovak(lines[a.line], lines[b.line]);
+        return r != 0 ? r < 0 : a.line < b.line;
     });
     std::vector<AnsiString> sorted;
     sorted.reserve(lines.size());

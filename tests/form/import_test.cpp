@@ -351,6 +351,37 @@ TEST_F(Import, AFileThatCannotBeReadLeavesTheList) {
     EXPECT_FALSE(f()->ComboBox1->Visible());
 }
 
+TEST_F(Import, ALargeFileIsReadAsideAndShownWhole) {
+    // Above the size read on a thread of its own, in no order.
+    std::vector<AnsiString> lines;
+    std::string bytes;
+    for (int i = 0; i < 24000; ++i) {
+        const int n = (i * 7919) % 24000;
+        lines.push_back(" kl" + std::to_string(n) + std::string(40, 'x') + "\x9a" + std::to_string(i));
+        bytes += lines.back() + "\r\n";
+    }
+    ASSERT_GT(static_cast<long long>(bytes.size()), TForm1::LargeImportFile);
+    WriteText("velky.txt", bytes);
+    WriteText("zamknuty.txt", bytes);
+    Start();
+    EnterAndOpenTexts();
+    ChooseFile("velky.txt");
+    TStrings expected;
+    expected.SetSorted(true);
+    expected.Assign(lines);
+    EXPECT_EQ(Lines(f()->CheckListBox1), expected.Lines());
+    EXPECT_EQ(f()->Panel5->Caption(), "24000");
+
+    ASSERT_EQ(chmod((Texts() + "/zamknuty.txt").c_str(), 0), 0);
+    {
+        WithoutOverride asUser;
+        ChooseFile("zamknuty.txt");
+    }
+    ASSERT_EQ(Messages.size(), 1u) << "the error of the reading thread is shown";
+    EXPECT_EQ(f()->Panel5->Caption(), "24000");
+    EXPECT_EQ(f()->CheckListBox1->Items()->Count(), 24000);
+}
+
 TEST_F(Import, AGroupThatCannotBeWrittenKeepsTheMarks) {
     Start();
     EnterAndOpenTexts();
