@@ -202,8 +202,10 @@ void TForm1::DriveComboBox1Change(TObject*) {
         // The drive cannot be opened: the box and both lists stay on the
         // drive they show.
         DriveComboBox1->SetText(DirectoryListBox1->Drive());
+        FileListBox1->SetDrive(DirectoryListBox1->Drive());
         try {
-            FileListBox1->SetDirectory(DirectoryListBox1->Directory());
+            if (FileListBox1->Directory() != DirectoryListBox1->Directory())
+                FileListBox1->SetDirectory(DirectoryListBox1->Directory());
         } catch (...) {
         }
         throw;

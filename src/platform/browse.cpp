@@ -174,8 +174,10 @@ bool TDirectoryListBox::WantsKey(WORD key) const { return key == VK_RETURN; }
 
 void TDirectoryListBox::lineActivated(int index) {
     platform::Dispatch([&] {
+        const AnsiString before = directory_;
         Open(index);
-        if (OnChange) OnChange(this);
+        // The folder already shown is no change.
+        if (directory_ != before && OnChange) OnChange(this);
     });
 }
 
@@ -258,12 +260,9 @@ void TFileListBox::SetDirectory(const AnsiString& dir) {
     platform::SetCurrentDir(directory_);
 }
 
-void TFileListBox::SetDrive(const AnsiString& drive) {
-    if (drive == drive_) return;
-    list(currentDirOn(drive));
-    drive_ = drive;
-    platform::SetCurrentDir(directory_);
-}
+// Only the drive is taken: the directory it opens at is set next, and a
+// drive whose root cannot be read may still have a readable directory.
+void TFileListBox::SetDrive(const AnsiString& drive) { drive_ = drive; }
 
 void TFileListBox::list(const AnsiString& dir) {
     QList<QRegularExpression> patterns;
@@ -285,9 +284,14 @@ void TFileListBox::list(const AnsiString& dir) {
             continue;
         names.push_back(fsBytes(n));
     }
+    // The file chosen stays chosen while the same directory still lists it.
+    const AnsiString chosen = dir == directory_ ? FileName() : AnsiString();
     directory_ = dir;
     Items()->Assign(std::move(names));
-    SetItemIndex(-1);
+    int index = -1;
+    for (int i = 0; i < Count() && !chosen.empty(); ++i)
+        if (Name(i) == chosen) index = i;
+    SetItemIndex(index);
 }
 
 QString TFileListBox::shownLine(int index) const { return fsText(Line(index)); }

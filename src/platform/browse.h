@@ -60,7 +60,7 @@ bool LiesOn(const AnsiString& path, const AnsiString& root);
 
 // The folders from the drive's root down to the current one, then the current
 // one's subfolders; a double click or Enter opens the folder of the line and
-// runs OnChange. Paths are the file system's bytes, shown decoded. It starts
+// runs OnChange when that is another folder. Paths are the file system's bytes, shown decoded. It starts
 // at the working directory.
 class TDirectoryListBox : public TListBox {
 public:
@@ -94,8 +94,9 @@ private:
 // The files of a directory that match the mask: one pattern or several
 // separated by ";" ("*.*" is every file), letters in any case, in name
 // order, hidden files left out. OnClick runs when the user chooses a file,
-// with the mouse or the keyboard. Showing a directory makes it the working
-// directory. It starts at the working directory.
+// with the mouse or the keyboard; listing the same directory again keeps the
+// chosen file while it is still there. Showing a directory makes it the
+// working directory. It starts at the working directory.
 class TFileListBox : public TListBox {
 public:
     TFileListBox(TWinControl* parent, const char* name);
@@ -106,7 +107,8 @@ public:
     // list stays as it was.
     void SetDirectory(const AnsiString& dir);
     AnsiString Drive() const { return drive_; }
-    void SetDrive(const AnsiString& drive); // as the directory list's
+    // The drive only; the directory comes with SetDirectory.
+    void SetDrive(const AnsiString& drive);
     int Count() const { return Items()->Count(); }
     AnsiString Name(int index) const { return Items()->Strings(index); } // file-system bytes
     AnsiString FileName() const;                                         // the chosen file's name, or ""

@@ -236,7 +236,11 @@ TEST_F(Import, TheTargetGroupAndTheWayBack) {
     EXPECT_EQ(f()->ListBox2->SelCount(), 1);
     EXPECT_TRUE(f()->ListBox2->Selected(1));
 
-    // Back in: the file chosen last, at once, without marks.
+    // Back in: the file chosen last, at once, without marks, also after the
+    // folder shown was opened once more.
+    f()->SpeedButton10->Click();
+    OpenFolder("texty"); // the folder shown already
+    f()->SpeedButton10->Click();
     f()->SpeedButton10->Click();
     EXPECT_EQ(Lines(f()->CheckListBox1), (std::vector<AnsiString>{"alfa", "beta", "zeta"}));
     EXPECT_EQ(Checks(), (std::vector<bool>{false, false, false}));
@@ -284,6 +288,11 @@ TEST_F(Import, EachDriveRemembersItsDirectory) {
     QTemporaryDir other;
     const AnsiString D = QFile::encodeName(other.path()).toStdString();
     QDir(other.path()).mkpath("x");
+    {
+        QFile note(other.path() + "/x/d.txt");
+        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+        note.write("d\r\n");
+    }
     platform::SetMountedVolumes({WorkDir(), D, WorkDir() + "/missing"});
     Start();
     EXPECT_EQ(Lines(f()->ListBox4), (std::vector<AnsiString>{WorkDir(), D, WorkDir() + "/missing"}));
@@ -300,8 +309,10 @@ TEST_F(Import, EachDriveRemembersItsDirectory) {
     drives->setCurrentIndex(1);
     EXPECT_EQ(f()->DirectoryListBox1->Directory(), D + "/x");
 
+    ChooseFile("d.txt");
     drives->setCurrentIndex(2);
     ASSERT_EQ(Messages.size(), 1u) << "a drive that cannot be opened";
+    EXPECT_EQ(f()->FileListBox1->FileName(), "d.txt") << "the chosen file stays chosen";
     EXPECT_EQ(f()->DirectoryListBox1->Directory(), D + "/x") << "the lists stay";
     EXPECT_EQ(f()->FileListBox1->Directory(), D + "/x");
     EXPECT_EQ(f()->DriveComboBox1->Text(), D) << "and so does the box";

@@ -127,6 +127,8 @@ TEST_F(BrowseTest, ADoubleClickOrEnterOpensAFolderAndTellsTheForm) {
     QTest::mouseDClick(Viewport(dirs), Qt::LeftButton, Qt::NoModifier, LineCentre(dirs, 2));
     EXPECT_EQ(dirs->Directory(), C + "/texty/star\xC3\xA9");
     EXPECT_EQ(Log, std::vector<std::string>{"change"});
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Log.size(), 1u) << "the folder shown already is no change";
     dirs->SetFocus();
     Press(Qt::Key_Up);
     ASSERT_EQ(dirs->ItemIndex(), 1);
@@ -176,9 +178,23 @@ TEST_F(BrowseTest, TheFileListTellsOfTheUsersChoiceOnly) {
     EXPECT_EQ(files->FileName(), "a.txt");
     EXPECT_EQ(Log.size(), 2u) << "one click, one key";
     files->SetMask("*.*");
-    files->SetDirectory(C + "/texty");
+    files->SetDirectory(C + "/b");
     EXPECT_EQ(Log.size(), 2u) << "listing by program is no choice";
     EXPECT_EQ(files->FileName(), "");
+}
+
+TEST_F(BrowseTest, ListingAgainKeepsTheChosenFileWhileItIsThere) {
+    auto* files = Place<TFileListBox>(form, "files", 10, 10, 200, 150);
+    files->SetMask("*.*");
+    files->SetItemIndex(2);
+    ASSERT_EQ(files->FileName(), "c.log");
+    files->SetDirectory(C + "/texty");
+    EXPECT_EQ(files->FileName(), "c.log");
+    files->SetMask("*.txt");
+    EXPECT_EQ(files->FileName(), "") << "no longer listed";
+    files->SetItemIndex(0);
+    files->SetDirectory(C + "/b");
+    EXPECT_EQ(files->FileName(), "") << "another directory";
 }
 
 TEST_F(BrowseTest, ShowingADirectoryMakesItTheWorkingOne) {
@@ -203,7 +219,8 @@ TEST_F(BrowseTest, AnotherDriveOpensAtTheWorkingDirectoryOrItsRoot) {
     dirs->SetDrive(D);
     EXPECT_EQ(dirs->Directory(), D) << "the same drive changes nothing";
     files->SetDrive(D);
-    EXPECT_EQ(files->Directory(), D + "/x");
+    EXPECT_EQ(files->Drive(), D);
+    EXPECT_EQ(files->Directory(), C + "/texty") << "the file list takes its directory when it is set";
     EXPECT_THROW(dirs->SetDrive(root + "/E"), EFileError);
     EXPECT_EQ(dirs->Drive(), D);
     EXPECT_EQ(dirs->Directory(), D);
