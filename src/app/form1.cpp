@@ -12,9 +12,13 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner, "Form1"), SearchFiles(std::make
     StartUp();
     SearchFiles->WatchFolder(DataDir);
     Edit1->SetFocus();
+    FormCreate(this);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // AppMinimize belongs to this form.
+    if (Application) Application->OnMinimize = nullptr;
+}
 
 void TForm1::WireEvents() {
     using namespace std::placeholders;
@@ -58,6 +62,18 @@ void TForm1::WireEvents() {
     DirectoryListBox1->OnChange = [this](TObject* s) { DirectoryListBox1Change(s); };
     DriveComboBox1->OnChange = [this](TObject* s) { DriveComboBox1Change(s); };
     ComboBox1->OnChange = [this](TObject* s) { ComboBox1Change(s); };
+    OnHide = [this](TObject* s) { FormHide(s); };
+    OnDestroy = [this](TObject* s) { FormDestroy(s); };
+    MenuItem1->OnClick = [this](TObject* s) { MenuItem1Click(s); };
+    MenuItem2->OnClick = [this](TObject* s) { MenuItem2Click(s); };
+    SpeedButton9->OnClick = [this](TObject* s) { SpeedButton9Click(s); };
+    Panel27->OnClick = [this](TObject* s) { Panel27Click(s); };
+    Panel27->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { Panel27MouseMove(s, sh, x, y); };
+    Panel20->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { Panel20MouseMove(s, sh, x, y); };
+    Panel26->OnDblClick = [this](TObject* s) { Panel26DblClick(s); };
+    Panel18->OnDblClick = [this](TObject* s) { Panel18DblClick(s); };
+    Edit1->OnKeyDown = [this](TObject* s, WORD& k, TShiftState sh) { Edit1KeyDown(s, k, sh); };
+    Edit3->OnKeyDown = [this](TObject* s, WORD& k, TShiftState sh) { Edit3KeyDown(s, k, sh); };
 }
 
 AnsiString TForm1::GroupFileName(int group) const { return storage::GroupFilePath(DataDir, group); }

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/form.h"
 #include "platform/lists.h"
+#include "platform/shell.h"
 
 #include <memory>
 
@@ -204,6 +205,26 @@ public:
     void DirectoryListBox1Change(TObject* Sender);
     void DriveComboBox1Change(TObject* Sender);
     void ComboBox1Change(TObject* Sender);
+    void FormCreate(TObject* Sender);
+    void AppMinimize(TObject* Sender);
+    void FormHide(TObject* Sender);
+    void FormDestroy(TObject* Sender);
+    void Dispatch(TMessage& Message) override;
+    void TrayMessage(TMessage& Message);
+    void RestoreFromTray();
+    void MenuItem1Click(TObject* Sender);
+    void MenuItem2Click(TObject* Sender);
+    bool TrayIcon(DWORD Operation); // NIM_ADD, NIM_MODIFY or NIM_DELETE
+    HICON TrayIconHandle() const;   // Image1's picture
+    AnsiString TrayTip() const;     // the application's title
+    void SpeedButton9Click(TObject* Sender);
+    void Panel27Click(TObject* Sender);
+    void Panel27MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void Panel20MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void Panel26DblClick(TObject* Sender);
+    void Panel18DblClick(TObject* Sender);
+    void Edit1KeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+    void Edit3KeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
 
 private:
     void CreateControls(); // app/form1_layout.cpp

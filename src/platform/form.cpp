@@ -1,5 +1,7 @@
 #include "platform/form.h"
 
+#include "platform/shell.h"
+
 #include "platform/application.h"
 #include "platform/input.h"
 
@@ -8,6 +10,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -57,7 +60,12 @@ TForm::TForm(TComponent* owner, const char* name) : TWinControl(nullptr, name, n
     applyLook();
 }
 
-TForm::~TForm() { DestroyComponents(); }
+TForm::~TForm() {
+    platform::ForgetTrayIcons(this);
+    DestroyComponents();
+}
+
+void TForm::Dispatch(TMessage&) {}
 
 void TForm::SetCaption(const AnsiString& caption) {
     TControl::SetCaption(caption);
@@ -163,6 +171,10 @@ void TForm::hidden() {
 }
 
 void TForm::minimized() {
-    if (Application && Application->MainForm() == this && Application->OnMinimize)
-        platform::Dispatch([] { Application->OnMinimize(Application); });
+    if (!Application || Application->MainForm() != this) return;
+    // Once the minimising is done: showing a window minimised ends with
+    // showing it, which would undo a hide made while it changes state.
+    QTimer::singleShot(0, widget_, [] {
+        if (Application->OnMinimize) platform::Dispatch([] { Application->OnMinimize(Application); });
+    });
 }

@@ -3,6 +3,7 @@
 // default button, Escape to its cancel button and Alt+letter to the button
 // whose caption marks that letter.
 #include "platform/controls.h"
+#include "platform/messages.h"
 
 #include <initializer_list>
 
@@ -45,6 +46,10 @@ public:
 
     TNotifyEvent OnHide;
     TNotifyEvent OnDestroy;
+
+    // A message sent to the window (a notification-area icon's click); the
+    // form's own handling does nothing with it.
+    virtual void Dispatch(TMessage& message);
 
     // Used by the platform's controls.
     void registerControl(TControl* control);

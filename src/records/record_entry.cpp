@@ -31,7 +31,3 @@ void TForm1::Edit1Change(TObject*) {
     // A full key carries the cursor on to the text.
     if (static_cast<int>(Edit1->Text().size()) == Edit1->MaxLength()) Edit2->SetFocus();
 }
-
-void TForm1::Edit2KeyDown(TObject*, WORD& Key, TShiftState) {
-    if (Key == VK_BACK && Edit2->Text().empty()) Edit1->SetFocus();
-}

@@ -62,7 +62,9 @@ void FormTest::WriteGroups(const std::vector<std::pair<std::string, std::vector<
 
 TForm1* FormTest::Start() {
     Stop();
-    form_ = new TForm1(Application);
+    // The application's main form, as the program makes it: minimising and
+    // closing reach it.
+    Application->CreateForm(form_);
     form_->Show();
     QApplication::processEvents();
     return form_;
@@ -70,7 +72,11 @@ TForm1* FormTest::Start() {
 
 void FormTest::Stop() {
     if (!form_) return;
-    delete form_;
+    // As the program ends: the form's destroy handler runs.
+    if (Application->MainForm() == form_)
+        Application->DestroyMainForm();
+    else
+        delete form_;
     form_ = nullptr;
 }
 
