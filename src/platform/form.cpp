@@ -98,7 +98,15 @@ void TForm::SetFormStyle(TFormStyle style) {
     }
 }
 
-void TForm::Show() { widget_->show(); }
+void TForm::Show() {
+    // A window hidden while minimised (to the notification area) comes back
+    // un-minimised: shown minimised, the window system may report it
+    // minimised again after the restore that follows, and it would hide
+    // once more.
+    if (widget_->isHidden() && (widget_->windowState() & Qt::WindowMinimized))
+        widget_->setWindowState(widget_->windowState() & ~Qt::WindowMinimized);
+    widget_->show();
+}
 void TForm::Hide() { widget_->hide(); }
 
 void TForm::Close() {
