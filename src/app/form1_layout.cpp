@@ -1,5 +1,6 @@
 // The form's controls: places, sizes, captions, hints, fonts, colours and
 // the states they start in.
+#include "app/colours.h"
 #include "app/form1.h"
 #include "app/program.h"
 
@@ -10,11 +11,7 @@ static void initResources() { Q_INIT_RESOURCE(brevalo); }
 
 namespace {
 
-constexpr TColor Teal = RGB(22, 186, 190);
-constexpr TColor Orange = RGB(255, 128, 0);      // 33023
-constexpr TColor LightBlue = RGB(128, 128, 255); // 16744576
-constexpr TColor VioletBlue = RGB(128, 96, 255); // 16736384
-constexpr TColor ConfirmGrey = RGB(49, 49, 49);  // 3223857
+using namespace colours;
 
 TFont font(const char* name, int height, bool bold, TColor color) {
     TFont f;

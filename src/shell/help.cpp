@@ -1,11 +1,10 @@
 // The help and about panel: "Pomoc" shows it, "OK" hides it and lights up
 // under the mouse; the dedication behind the year.
+#include "app/colours.h"
 #include "app/form1.h"
 
-namespace {
-constexpr TColor Orange = RGB(255, 128, 0);      // 33023
-constexpr TColor VioletBlue = RGB(128, 96, 255); // 16736384
-} // namespace
+using colours::Orange;
+using colours::VioletBlue;
 
 void TForm1::SpeedButton9Click(TObject*) { Panel20->Show(); }
 
