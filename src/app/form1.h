@@ -246,8 +246,9 @@ private:
     void DeleteGroupFiles(const std::vector<int>& positions);
     // The file chosen in the import browser: its directory, "//", its name.
     AnsiString ChosenImportFile() const;
-    void LoadChosenFile();         // into the main list, replacing its lines
-    int CurrentDriveEntry() const; // the drive box's entry, or -1
+    void LoadChosenFile();                                 // into the main list, replacing its lines
+    int CurrentDriveEntry() const;                         // the drive box's entry, or -1
+    void EntryFieldShortcuts(WORD Key, TShiftState Shift); // Edit1's and Edit2's Ctrl and Shift rows
 };
 
 extern TForm1* Form1;

@@ -14,7 +14,8 @@ void focusAndSelect(TEdit* edit) {
 }
 } // namespace
 
-void TForm1::Edit1KeyDown(TObject*, WORD& Key, TShiftState Shift) {
+// The Ctrl and Shift rows of the key and text fields.
+void TForm1::EntryFieldShortcuts(WORD Key, TShiftState Shift) {
     if (Shift.Contains(ssCtrl)) {
         if (Key == VK_RIGHT) focusAndSelect(Edit3);
         if (Key == VK_UP || Key == VK_DOWN || inLetterRange(Key)) ListBox2->SetFocus();
@@ -23,27 +24,19 @@ void TForm1::Edit1KeyDown(TObject*, WORD& Key, TShiftState Shift) {
     if (Shift.Contains(ssShift)) {
         if (Key == VK_RIGHT) focusAndSelect(Edit3);
         if (Key == VK_UP || Key == VK_DOWN) CheckListBox1->SetFocus();
-    }
-    if (Shift.Contains(ssAlt)) {
-        if (Key == VK_RIGHT) Application->Minimize();
     }
 }
 
+void TForm1::Edit1KeyDown(TObject*, WORD& Key, TShiftState Shift) {
+    EntryFieldShortcuts(Key, Shift);
+    if (Shift.Contains(ssAlt) && Key == VK_RIGHT) Application->Minimize();
+}
+
 void TForm1::Edit2KeyDown(TObject*, WORD& Key, TShiftState Shift) {
-    if (Shift.Contains(ssCtrl)) {
-        if (Key == VK_RIGHT) focusAndSelect(Edit3);
-        if (Key == VK_UP || Key == VK_DOWN || inLetterRange(Key)) ListBox2->SetFocus();
-        if (Key == VK_HOME || Key == VK_END) ListBox3->SetFocus();
-    }
-    if (Shift.Contains(ssShift)) {
-        if (Key == VK_RIGHT) focusAndSelect(Edit3);
-        if (Key == VK_UP || Key == VK_DOWN) CheckListBox1->SetFocus();
-    }
+    EntryFieldShortcuts(Key, Shift);
     // Backspace in the empty text field goes back to the key.
     if (Key == VK_BACK && Edit2->Text().empty()) Edit1->SetFocus();
-    if (Shift.Contains(ssAlt)) {
-        if (Key == VK_RIGHT) Application->Minimize();
-    }
+    if (Shift.Contains(ssAlt) && Key == VK_RIGHT) Application->Minimize();
 }
 
 void TForm1::Edit3KeyDown(TObject*, WORD& Key, TShiftState Shift) {

@@ -166,16 +166,21 @@ wait_exit() {
     return 1
 }
 
+# The program ends within 10 s with status 0, after what $1 names.
+expect_end() {
+    wait_exit 100 || fail "the program still runs after $1"
+    local status=0
+    wait "$APP_PID" || status=$?
+    APP_PID=""
+    [ "$status" -eq 0 ] || fail "the program ended with status $status after $1"
+    ok "$1 ended the program with status 0"
+}
+
 # One Escape ends the program (the focus must not be in the edit line).
 escape_ends_program() {
     focus_window
     xdotool key Escape
-    wait_exit 100 || fail "the program still runs after Escape"
-    local status=0
-    wait "$APP_PID" || status=$?
-    APP_PID=""
-    [ "$status" -eq 0 ] || fail "the program ended with status $status"
-    ok "Escape ended the program with status 0"
+    expect_end "Escape"
 }
 
 # Gives the keyboard focus to the window (no window manager here).

@@ -30,12 +30,7 @@ ok "a ${width}x${height} message window is shown, not the main window"
 
 focus_window
 xdotool key Return
-wait_exit 100 || fail "the program still runs after the message was answered"
-status=0
-wait "$APP_PID" || status=$?
-APP_PID=""
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
-ok "the program ended with status 0"
+expect_end "answering the message"
 
 cmp -s "$WORK/run/DATA" "$WORK/data.before" || fail "the file named DATA was changed"
 ok "the file named DATA is unchanged"

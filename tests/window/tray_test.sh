@@ -93,12 +93,7 @@ wait_for_icon
 xdotool mousemove --window "$ICON" 10 10 click 3
 sleep 0.5
 xdotool key Down Down Return
-wait_exit 100 || fail "the program still runs after \"Koniec\""
-status=0
-wait "$APP_PID" || status=$?
-APP_PID=""
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
-ok "\"Koniec\" in the icon's menu ended the program"
+expect_end "\"Koniec\" in the icon's menu"
 wait_for_no_icon
 
 # ---- without a notification area the window is not hidden
