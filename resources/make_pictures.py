@@ -3,11 +3,16 @@
 
 Run from any directory:  python3 resources/make_pictures.py
 The .xpm files are written next to this script (glyphs/, icons/, pictures/)
-and brevalo.qrc is regenerated to list them.
+and brevalo.qrc is regenerated to list them. The program's icon is also
+written for the desktop's icon theme (hicolor/): as an SVG of its 32-pixel
+picture and as PNGs of 16 to 256 pixels, each pixel of the picture an even
+square.
 """
 
 import math
 import os
+import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -647,6 +652,73 @@ def write_qrc(paths):
         f.write("\n".join(lines) + "\n")
 
 
+# ---------------------------------------------------------------- icon theme
+APP_ID = "sk.qel.Brevalo"
+
+
+def rgba(c):
+    if c is None:
+        return (0, 0, 0, 0)
+    return (int(c[1:3], 16), int(c[3:5], 16), int(c[5:7], 16), 255)
+
+
+def write_png(canvas, scale, relpath):
+    rows = []
+    for row in canvas.p:
+        line = b"".join(bytes(rgba(c)) * scale for c in row)
+        rows.extend([b"\x00" + line] * scale)
+    raw = b"".join(rows)
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    w, h = canvas.w * scale, canvas.h * scale
+    png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)) +
+           chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+    path = os.path.join(HERE, relpath)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def write_svg(canvas, relpath):
+    # One rectangle for each run of a colour along a row.
+    rects = []
+    for y, row in enumerate(canvas.p):
+        x = 0
+        while x < canvas.w:
+            c = row[x]
+            end = x
+            while end < canvas.w and row[end] == c:
+                end += 1
+            if c is not None:
+                rects.append('<rect x="%d" y="%d" width="%d" height="1" fill="%s"/>' % (x, y, end - x, c))
+            x = end
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>',
+             '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d" '
+             'shape-rendering="crispEdges">' % (canvas.w * 8, canvas.h * 8, canvas.w, canvas.h)]
+    lines += ["  " + r for r in rects]
+    lines.append("</svg>")
+    path = os.path.join(HERE, relpath)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="ascii", newline="\n") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def write_icon_theme():
+    small, large = i_app16(), i_app32()
+    # size: (picture, scale)
+    sizes = {16: (small, 1), 32: (large, 1), 48: (small, 3), 64: (large, 2), 128: (large, 4), 256: (large, 8)}
+    for size, (canvas, scale) in sorted(sizes.items()):
+        rel = "hicolor/%dx%d/apps/%s.png" % (size, size, APP_ID)
+        write_png(canvas, scale, rel)
+        print("%-28s %dx%d" % (rel, size, size))
+    rel = "hicolor/scalable/apps/%s.svg" % APP_ID
+    write_svg(large, rel)
+    print("%-28s scalable" % rel)
+
+
 def main():
     written = []
     for rel, make in PICTURES:
@@ -654,6 +726,7 @@ def main():
         written.append(write_xpm(canvas, rel))
         print("%-28s %dx%d" % (rel, canvas.w, canvas.h))
     write_qrc(written)
+    write_icon_theme()
 
 
 if __name__ == "__main__":
