@@ -130,6 +130,7 @@ public:
     int ImportMode = 0;
     bool FirstRunRename = false;
     int DedicationTicks = 0;
+    bool HiddenToTray = false; // hidden, with the icon in the notification area
     // The line as it stood when its edit began: a commit writes only over
     // that line.
     AnsiString EditedLine;

@@ -3,6 +3,7 @@
 #include "platform/application.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QValidator>
 
@@ -69,6 +70,27 @@ public:
     using QLineEdit::QLineEdit;
 
 protected:
+    // Ctrl with a letter edits nothing but select all, copy, cut, paste,
+    // undo and redo. Qt on X11 binds Ctrl+D, Ctrl+E, Ctrl+K, Ctrl+U and
+    // others to editing commands; those keys are the form's shortcuts, and
+    // Ctrl+U would wipe the field on its way to the group list.
+    void keyPressEvent(QKeyEvent* e) override {
+        const auto mods = e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+        if (mods == Qt::ControlModifier && e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z) {
+            switch (e->key()) {
+            case Qt::Key_A:
+            case Qt::Key_C:
+            case Qt::Key_V:
+            case Qt::Key_X:
+            case Qt::Key_Y:
+            case Qt::Key_Z:
+                break;
+            default:
+                return e->accept();
+            }
+        }
+        QLineEdit::keyPressEvent(e);
+    }
     // The whole text is selected when the field is entered other than by
     // the mouse, by Tab as well as by program.
     void focusInEvent(QFocusEvent* e) override {

@@ -5,7 +5,8 @@
 //      key itself (WantsKey): the form's default or cancel button; done.
 //   2. OnKeyDown with the virtual-key code; a handler that sets the key to 0
 //      ends it here.
-//   3. Alt+letter: the accelerator of a visible, enabled button; done.
+//   3. Alt+letter: the accelerator of a visible, enabled button; done. An
+//      Alt+letter that presses none goes no further (it types nothing).
 //   4. The widget's own handling.
 // Key release: OnKeyUp (auto-repeat releases are not releases), then the
 // widget.
@@ -93,6 +94,10 @@ struct InputRouter {
         if (swallowed) return true;
         if (form && form->accelerator(ke)) return true;
         if (!alive) return true;
+        // An Alt+letter that presses no button types nothing either.
+        if ((ke->modifiers() & Qt::AltModifier) && !(ke->modifiers() & Qt::ControlModifier) && !ke->text().isEmpty() &&
+            ke->text().at(0).isPrint())
+            return true;
         return deliver();
     }
 

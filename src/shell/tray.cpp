@@ -24,6 +24,7 @@ void TForm1::AppMinimize(TObject*) {
 void TForm1::FormHide(TObject*) {
     TrayIcon(NIM_ADD);
     TrayIcon(NIM_MODIFY);
+    HiddenToTray = true;
 }
 
 void TForm1::Dispatch(TMessage& Message) {
@@ -56,6 +57,7 @@ void TForm1::TrayMessage(TMessage& Message) {
 }
 
 void TForm1::RestoreFromTray() {
+    HiddenToTray = false;
     Show();
     Application->Restore();
     Application->BringToFront();

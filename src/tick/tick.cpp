@@ -80,6 +80,10 @@ void TForm1::Timer1Timer(TObject*) {
         FileListBox1->Hide();
         ListBox3->Show();
     }
+
+    // A window hidden to the notification area comes back when the area goes
+    // away (its host ended): nothing else could bring it back.
+    if (HiddenToTray && !platform::NotificationAreaAvailable()) RestoreFromTray();
 }
 
 void TForm1::ListBox3MouseMove(TObject*, TShiftState, int, int) {

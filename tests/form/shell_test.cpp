@@ -78,6 +78,11 @@ TEST_F(Shell, KeysInTheFieldsMoveTheFocus) {
         {"Edit3", Qt::Key_Right, shift, "Edit3"},
         {"Edit1", Qt::Key_Left, ctrl, "Edit1"},
         {"Edit2", Qt::Key_Home, Qt::NoModifier, "Edit2"},
+        // Several modifiers: each matching row in the field's order.
+        {"Edit1", Qt::Key_Up, ctrl | shift, "CheckListBox1"},
+        {"Edit3", Qt::Key_Down, ctrl | shift, "CheckListBox1"},
+        {"Edit2", Qt::Key_Right, ctrl | shift, "Edit3"},
+        {"Edit3", Qt::Key_Left, ctrl | alt, "Edit1"},
     };
     for (const Case& c : cases) {
         TEdit* field = std::string(c.field) == "Edit1"   ? f()->Edit1
@@ -100,6 +105,21 @@ TEST_F(Shell, AShortcutStillActsInItsField) {
     EXPECT_EQ(Focused(), "Edit3");
     EXPECT_EQ(f()->Edit3->LineEdit()->selectedText(), "hlad") << "the edit line's text selected";
     EXPECT_EQ(f()->Edit1->LineEdit()->selectedText(), "a") << "and Shift+Right still selected in the key";
+}
+
+TEST_F(Shell, ShortcutKeysEditNothing) {
+    Start();
+    TypeInto(f()->Edit1, "kluc");
+    for (Qt::Key k : {Qt::Key_U, Qt::Key_K, Qt::Key_D, Qt::Key_H, Qt::Key_W}) {
+        f()->Edit1->SetFocus();
+        f()->Edit1->LineEdit()->setCursorPosition(2);
+        KeyClick(f()->Edit1->Widget(), k, Qt::ControlModifier);
+        EXPECT_EQ(f()->Edit1->Text(), "kluc") << "Ctrl+" << char(k);
+    }
+    // An Alt+letter that presses no button types nothing ("&O.K." is off).
+    KeyPress(f()->Edit1->Widget(), Qt::Key_O, Qt::AltModifier);
+    KeyPress(f()->Edit1->Widget(), Qt::Key_X, Qt::AltModifier);
+    EXPECT_EQ(f()->Edit1->Text(), "kluc");
 }
 
 TEST_F(Shell, BackspaceInAnEmptyTextFieldGoesBackToTheKey) {
@@ -220,6 +240,20 @@ TEST_F(Shell, MinimisingWithoutTheOptionOrWithoutANotificationAreaStaysOnTheTask
     EXPECT_TRUE(f()->Visible());
     EXPECT_TRUE(f()->IsMinimized());
     EXPECT_TRUE(platform::TrayIcons().empty());
+}
+
+TEST_F(Shell, AWindowHiddenToTheNotificationAreaComesBackWhenTheAreaGoes) {
+    platform::UseTestNotificationArea(true);
+    Start();
+    Application->Minimize();
+    QApplication::processEvents();
+    ASSERT_FALSE(f()->Visible());
+    Tick();
+    EXPECT_FALSE(f()->Visible()) << "the area is there";
+    platform::UseTestNotificationArea(false); // its host ended
+    Tick();
+    EXPECT_TRUE(f()->Visible());
+    EXPECT_FALSE(f()->IsMinimized());
 }
 
 TEST_F(Shell, TheTipIsCutTo63Characters) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A record typed into the two top fields and added with Enter is written at
 # once to the first group's file: padded key, " - ", text in Windows-1250, CR LF.
+# Shortcut keys pressed on the way change neither field.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=common.sh
@@ -31,6 +32,9 @@ ok "the first group starts empty"
 # Edit1 (key) at 0,4 72x21; Edit2 (text) at 79,4 242x21.
 xdotool mousemove --window "$WIN" 30 14 click 1
 type_text "$key"
+# Shortcut keys leave the key as it is: Ctrl+U, Ctrl+D and Ctrl+K are
+# editing commands of X11 line edits, and Alt+X presses no button.
+xdotool key ctrl+u ctrl+d ctrl+k alt+x
 xdotool mousemove --window "$WIN" 200 14 click 1
 type_text "$text"
 xdotool key Return
