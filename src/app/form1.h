@@ -230,6 +230,8 @@ public:
 private:
     void CreateControls(); // app/form1_layout.cpp
     void StartUp();        // storage/startup.cpp
+    // Traces of saves and deletions cut short, cleared up (storage/recovery.cpp).
+    void RecoverInterruptedWork();
     void WireEvents();
     void BindEdit3ToSearch();
     void BindEdit3ToEdit();

@@ -2,6 +2,7 @@
 // and the confirm panel's "Án&o " / "&Nie"), with the group files kept
 // numbered densely.
 #include "app/form1.h"
+#include "groups/deletion_journal.h"
 #include "groups/renumber.h"
 #include "storage/data_files.h"
 
@@ -158,28 +159,30 @@ void TForm1::DeleteGroupFiles(const std::vector<int>& positions) {
     }
 
     // Every move is undone, newest first, if a later step fails, so a group
-    // name never points at another group's records.
-    struct Moved {
-        AnsiString from, to;
-    };
-    std::vector<Moved> moved;
-    std::vector<AnsiString> setAside;
+    // name never points at another group's records. The journal says the
+    // same to the next start should this process end part way.
+    groups::DeletionJournal journal;
+    journal.aliasInode = platform::FileInode(AliasFile);
+    for (const groups::FileMove& m : plan) {
+        const AnsiString from = GroupFileName(m.from - 1);
+        // A group without a file has nothing to move.
+        if (!platform::FileExists(from)) continue;
+        const AnsiString to = m.to == 0 ? DataDir + "velpar.deleted" +
+                                              platform::IntToStr(static_cast<long long>(journal.moves.size()) + 1)
+                                        : GroupFileName(m.to - 1);
+        journal.moves.push_back({from.substr(DataDir.size()), to.substr(DataDir.size())});
+    }
+    journal.createdFirst = names.empty();
+    const AnsiString journalFile = DataDir + groups::JournalName;
+    platform::ReplaceWholeFile(journalFile, groups::JournalText(journal));
+
+    size_t done = 0;
     bool createdFirst = false;
     try {
-        for (const groups::FileMove& m : plan) {
-            const AnsiString from = GroupFileName(m.from - 1);
-            // A group without a file has nothing to move.
-            if (!platform::FileExists(from)) continue;
-            AnsiString to;
-            if (m.to == 0) {
-                to = DataDir + "velpar.deleted" + platform::IntToStr(static_cast<long long>(setAside.size()) + 1);
-                platform::DeleteFile(to); // left by a deletion that was stopped
-            } else {
-                to = GroupFileName(m.to - 1);
-            }
-            platform::MoveFile(from, to);
-            moved.push_back({from, to});
-            if (m.to == 0) setAside.push_back(to);
+        for (const auto& m : journal.moves) {
+            if (groups::IsSetAside(m.to)) platform::DeleteFile(DataDir + m.to); // left by a deletion stopped before
+            platform::MoveFile(DataDir + m.from, DataDir + m.to);
+            ++done;
         }
         if (names.empty()) {
             // No group left: an empty "Velpar1" takes their place.
@@ -191,9 +194,15 @@ void TForm1::DeleteGroupFiles(const std::vector<int>& positions) {
         platform::ReplaceWholeFile(AliasFile, platform::JoinLines(names));
     } catch (...) {
         if (createdFirst) platform::DeleteFile(FirstGroupFile);
-        for (auto it = moved.rbegin(); it != moved.rend(); ++it) platform::RenameFile(it->to, it->from);
+        while (done > 0) {
+            --done;
+            platform::RenameFile(DataDir + journal.moves[done].to, DataDir + journal.moves[done].from);
+        }
+        platform::DeleteFile(journalFile);
         throw;
     }
-    for (const AnsiString& f : setAside) platform::DeleteFile(f);
+    for (const auto& m : journal.moves)
+        if (groups::IsSetAside(m.to)) platform::DeleteFile(DataDir + m.to);
+    platform::DeleteFile(journalFile);
     groups->Assign(std::move(names));
 }

@@ -82,6 +82,20 @@ void ReplaceWholeFile(const AnsiString& path, std::string_view bytes) {
 
 bool FileExists(const AnsiString& path) { return QFileInfo::exists(qpath(path)); }
 
+unsigned long long FileInode(const AnsiString& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return 0;
+    return static_cast<unsigned long long>(st.st_ino);
+}
+
+std::vector<AnsiString> FileNamesIn(const AnsiString& folder) {
+    std::vector<AnsiString> names;
+    QDir d(qpath(folder));
+    for (const QString& n : d.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+        names.push_back(QFile::encodeName(n).toStdString());
+    return names;
+}
+
 long long FileSize(const AnsiString& path) {
     const QFileInfo info(qpath(path));
     return info.exists() ? info.size() : -1;

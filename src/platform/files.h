@@ -4,6 +4,8 @@
 #include "platform/ansistring.h"
 #include "platform/exceptions.h"
 
+#include <vector>
+
 namespace platform {
 
 // Whole content of a file. Throws EFileError when it cannot be read.
@@ -17,6 +19,11 @@ void ReplaceWholeFile(const AnsiString& path, std::string_view bytes);
 
 bool FileExists(const AnsiString& path);
 long long FileSize(const AnsiString& path); // -1: no such file
+// The file's inode (its identity: a whole-file write makes a new one); 0 when
+// there is no such file.
+unsigned long long FileInode(const AnsiString& path);
+// The names of the plain files in a folder; none when it cannot be read.
+std::vector<AnsiString> FileNamesIn(const AnsiString& folder);
 bool CreateDirectory(const AnsiString& path);
 bool DeleteFile(const AnsiString& path);
 bool RenameFile(const AnsiString& from, const AnsiString& to);

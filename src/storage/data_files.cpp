@@ -47,4 +47,19 @@ std::vector<AnsiString> DefaultGroupNames(int count) {
     return names;
 }
 
+bool IsLeftoverOfSave(std::string_view name) {
+    if (name.size() < 8 || name[name.size() - 7] != '.') return false;
+    for (const char c : name.substr(name.size() - 6))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    const std::string_view base = name.substr(0, name.size() - 7);
+    if (base == "ALIAS" || base == "NASTAV.ANO" || base == "NASTAV1.ANO" || base == "velpar.journal") return true;
+    // velpar<N>.txt
+    if (base.size() < 11 || base.substr(0, 6) != "velpar" || base.substr(base.size() - 4) != ".txt") return false;
+    const std::string_view digits = base.substr(6, base.size() - 10);
+    if (digits.empty() || digits[0] == '0') return false;
+    for (const char c : digits)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
 } // namespace storage

@@ -35,4 +35,9 @@ long long ParseGroupNumber(std::string_view line);
 // open the first group, numbers above the group count the last.
 int CurrentGroupFor(long long number, int groupCount);
 
+// Whether a file of DATA is the temporary copy of a save that was cut
+// short: one of the program's file names, a dot and six letters or digits,
+// as the atomic write names them.
+bool IsLeftoverOfSave(std::string_view fileName);
+
 } // namespace storage

@@ -56,6 +56,10 @@ void TForm1::StartUp() {
     // 4.
     CurrentGroup = 0;
 
+    // Whatever a save or a deletion cut short left behind is put right
+    // before anything is read.
+    RecoverInterruptedWork();
+
     // 5. The older single-file layout becomes group 1, unless group 1 is
     //    already there (then velpar.txt stays and ALIAS is left alone, so
     //    repeated starts do not grow it).

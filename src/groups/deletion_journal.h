@@ -1,0 +1,38 @@
+#pragma once
+// The record a group deletion keeps while it moves files, so that a
+// deletion cut short (the process killed, the machine off) is undone or
+// finished at the next start, and names and files never disagree.
+#include "platform/ansistring.h"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace groups {
+
+struct DeletionJournal {
+    // ALIAS as it stood before: a new ALIAS (another file) means the
+    // deletion got as far as writing it, and only its clean-up is left.
+    unsigned long long aliasInode = 0;
+    struct Move {
+        AnsiString from, to; // file names inside DATA
+        bool operator==(const Move&) const = default;
+    };
+    std::vector<Move> moves;   // in the order they are made
+    bool createdFirst = false; // an empty velpar1.txt stands in for no group
+    bool operator==(const DeletionJournal&) const = default;
+};
+
+// Whether a move's target is a deleted group's file set aside
+// ("velpar.deletedN"), removed once the deletion is done.
+bool IsSetAside(std::string_view name);
+
+// The journal's file in DATA.
+inline constexpr const char* JournalName = "velpar.journal";
+
+AnsiString JournalText(const DeletionJournal& journal);
+// Nothing for a text that is not a whole journal (cut short while written,
+// or damaged): such a journal was never acted on.
+std::optional<DeletionJournal> ParseJournal(std::string_view text);
+
+} // namespace groups

@@ -1,0 +1,42 @@
+// What start-up takes for the traces of a save or a deletion cut short.
+#include "groups/deletion_journal.h"
+#include "storage/data_files.h"
+
+#include <gtest/gtest.h>
+
+TEST(LeftoverOfSave, OnlyTheProgramsOwnFilesWithATemporaryEnding) {
+    for (const char* yes : {"ALIAS.aB3dE9", "NASTAV.ANO.x1y2z3", "NASTAV1.ANO.QWERTY", "velpar1.txt.a1b2c3",
+                            "velpar12.txt.000000", "velpar.journal.abcdef"})
+        EXPECT_TRUE(storage::IsLeftoverOfSave(yes)) << yes;
+    for (const char* no : {"ALIAS", "velpar1.txt", "velpar1.txt.bak", "velpar1.txt.abcdefg", "velpar1.txt.abc-de",
+                           "velpar.txt.abcdef", "velpar01.txt.abcdef", "velparx.txt.abcdef", "poznamky.txt.abcdef",
+                           "ALIAS.abcde", ".abcdef", "velpar.deleted1"})
+        EXPECT_FALSE(storage::IsLeftoverOfSave(no)) << no;
+}
+
+TEST(DeletionJournal, ReadsBackWhatItWrote) {
+    groups::DeletionJournal j;
+    j.aliasInode = 123456789012ull;
+    j.moves = {{"velpar2.txt", "velpar.deleted1"}, {"velpar3.txt", "velpar2.txt"}};
+    j.createdFirst = true;
+    const AnsiString text = groups::JournalText(j);
+    EXPECT_EQ(groups::ParseJournal(text), j);
+    j.moves.clear();
+    j.createdFirst = false;
+    EXPECT_EQ(groups::ParseJournal(groups::JournalText(j)), j);
+}
+
+TEST(DeletionJournal, APartOrADamagedOneIsNone) {
+    groups::DeletionJournal j;
+    j.aliasInode = 7;
+    j.moves = {{"velpar2.txt", "velpar.deleted1"}};
+    const AnsiString text = groups::JournalText(j);
+    for (size_t cut = 0; cut < text.size() - 2; ++cut)
+        EXPECT_FALSE(groups::ParseJournal(text.substr(0, cut))) << "cut at " << cut;
+    for (const char* bad :
+         {"brevalo deletion 1\r\nalias x\r\nend\r\n",
+          "brevalo deletion 1\r\nalias 7\r\nmove ../x\tvelpar1.txt\r\nend\r\n",
+          "brevalo deletion 1\r\nalias 7\r\nmove a/b\tc\r\nend\r\n",
+          "brevalo deletion 1\r\nalias 7\r\nmove velpar2.txt\r\nend\r\n", "brevalo deletion 2\r\nalias 7\r\nend\r\n"})
+        EXPECT_FALSE(groups::ParseJournal(bad)) << bad;
+}

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Long reliability runs, not part of ./run test:
+#   tools/soak.sh fuzz [SECONDS]   each libFuzzer target for SECONDS (600), side by side;
+#                                  new inputs that add coverage are merged into tests/fuzz/corpus
+#   tools/soak.sh kills [N]        N kills of the program while it saves (10000), see tests/soak
+#   tools/soak.sh                  both
+# Prints what was run and found; exits non-zero when a fuzzer crashed or a
+# file was found damaged.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+what="${1:-all}"
+
+fuzz() {
+    local seconds="$1" dir="$here/build/fuzz" t failed=0
+    command -v clang++ >/dev/null || { echo "clang++ is not installed (./run soak installs it)" >&2; exit 1; }
+    CC=clang CXX=clang++ cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVALO_FUZZ=ON >/dev/null
+    cmake --build "$dir" --target lines_fuzz settings_fuzz search_fuzz import_fuzz >/dev/null
+    local pids=()
+    for t in lines settings search import; do
+        mkdir -p "$dir/corpus/$t"
+        ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+            "$dir/tests/fuzz/${t}_fuzz" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
+            -artifact_prefix="$dir/$t-" "$dir/corpus/$t" "$here/tests/fuzz/corpus/$t" >"$dir/$t.log" 2>&1 &
+        pids+=($!)
+    done
+    local i=0
+    for t in lines settings search import; do
+        if wait "${pids[$i]}"; then
+            echo "fuzz $t: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$dir/$t.log" | grep -o '[0-9]*$') runs in ${seconds} s, no crash"
+        else
+            echo "fuzz $t: CRASH, see $dir/$t.log and $dir/$t-*"
+            failed=1
+        fi
+        i=$((i + 1))
+        # Keep what adds coverage, minimised, with the target's corpus.
+        "$dir/tests/fuzz/${t}_fuzz" -merge=1 -max_len=4096 "$here/tests/fuzz/corpus/$t" "$dir/corpus/$t" >/dev/null 2>&1 || true
+    done
+    return "$failed"
+}
+
+case "$what" in
+    fuzz) fuzz "${2:-600}" ;;
+    kills) "$here/tests/soak/kill_soak.sh" "$here/build/test/brevalo" "${2:-10000}" ;;
+    all)
+        rc=0
+        fuzz 600 || rc=1
+        "$here/tests/soak/kill_soak.sh" "$here/build/test/brevalo" 10000 || rc=1
+        exit "$rc"
+        ;;
+    *)
+        echo "usage: tools/soak.sh [fuzz [SECONDS] | kills [N]]" >&2
+        exit 2
+        ;;
+esac
