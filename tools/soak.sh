@@ -38,13 +38,37 @@ fuzz() {
     return "$failed"
 }
 
+# The kill soak runs the test build's probe (./run test builds it), in
+# chains side by side, one a processor up to eight, each from its own files.
+probe="$here/build/test/tests/brevalo_soak_probe"
+kills() {
+    local total="$1" chains i pids=() failed=0
+    [ -x "$probe" ] || { echo "no $probe: run ./run test first" >&2; exit 1; }
+    chains="$(nproc 2>/dev/null || echo 2)"
+    [ "$chains" -gt 8 ] && chains=8
+    local out="$here/build/soak"
+    mkdir -p "$out"
+    # A copy of its own: the test build may be rebuilt meanwhile.
+    cp "$probe" "$out/brevalo_soak_probe"
+    for i in $(seq 1 "$chains"); do
+        "$here/tests/soak/kill_soak.sh" "$out/brevalo_soak_probe" $(((total + chains - i) / chains)) "$i" >"$out/chain$i.log" 2>&1 &
+        pids+=($!)
+    done
+    for i in $(seq 1 "$chains"); do wait "${pids[$((i - 1))]}" || failed=1; done
+    cat "$out"/chain*.log | grep -v '^kill soak:' || true
+    awk '/^kill soak:/ { r += $3; k += $5; b += $9; f += $(NF-4); d += $(NF-1) }
+         END { printf "kill soak: %d rounds, %d killed part way, %d killed before the first write, %d files checked, %d damaged\n", r, k, b, f, d }' \
+        "$out"/chain*.log
+    return "$failed"
+}
+
 case "$what" in
     fuzz) fuzz "${2:-600}" ;;
-    kills) "$here/tests/soak/kill_soak.sh" "$here/build/test/brevalo" "${2:-10000}" ;;
+    kills) kills "${2:-10000}" ;;
     all)
         rc=0
         fuzz 600 || rc=1
-        "$here/tests/soak/kill_soak.sh" "$here/build/test/brevalo" 10000 || rc=1
+        kills 10000 || rc=1
         exit "$rc"
         ;;
     *)
