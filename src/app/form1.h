@@ -213,6 +213,8 @@ public:
     void Dispatch(TMessage& Message) override;
     void TrayMessage(TMessage& Message);
     void RestoreFromTray();
+    // Another start of the program on this DATA asked for this window.
+    void ShowForAnotherStart();
     void MenuItem1Click(TObject* Sender);
     void MenuItem2Click(TObject* Sender);
     bool TrayIcon(DWORD Operation); // NIM_ADD, NIM_MODIFY or NIM_DELETE

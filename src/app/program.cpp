@@ -1,12 +1,27 @@
 #include "app/program.h"
 
 #include "app/form1.h"
+#include "platform/files.h"
+#include "platform/instance.h"
+#include "storage/data_files.h"
 
 int RunProgram(const std::function<void(TForm1*)>& created) {
     try {
         Application->Initialize();
         Application->SetTitle(ProgramTitle);
+        // Two windows on one DATA would save over each other's records: a
+        // second start shows the first window instead.
+        TInstanceLock instance(storage::DataDirOf(platform::GetCurrentDir()));
+        if (instance.HeldElsewhere()) {
+            if (!instance.AskOtherToShow())
+                Application->ShowMessage(platform::Cp1250(
+                    "Brevalo už beží s týmito údajmi. Druhé spustenie sa končí, aby sa záznamy navzájom neprepísali."));
+            return 0;
+        }
         Application->CreateForm(Form1);
+        instance.OnShowRequested = [] {
+            if (Form1) Form1->ShowForAnotherStart();
+        };
         if (created) created(Form1);
         Application->Run();
     } catch (const std::exception& e) {

@@ -68,6 +68,15 @@ void TApplication::ShowException(const std::exception& e) {
     QMessageBox::critical(parent, platform::ToQt(title_), platform::ToQt(msg));
 }
 
+void TApplication::ShowMessage(const AnsiString& text) {
+    if (MessageSink) {
+        MessageSink(text);
+        return;
+    }
+    QWidget* parent = mainForm_ ? mainForm_->Widget() : nullptr;
+    QMessageBox::information(parent, platform::ToQt(title_), platform::ToQt(text));
+}
+
 void TApplication::Minimize() {
     if (mainForm_) mainForm_->Widget()->showMinimized();
 }

@@ -32,6 +32,8 @@ public:
     void Run();
     // A message box with the exception's message (or the message sink).
     void ShowException(const std::exception& e);
+    // A message box with a text of the program's own (or the message sink).
+    void ShowMessage(const AnsiString& text);
 
     void Minimize();
     void Restore();

@@ -88,3 +88,12 @@ bool TForm1::TrayIcon(DWORD Operation) {
 HICON TForm1::TrayIconHandle() const { return Image1->PictureResource(); }
 
 AnsiString TForm1::TrayTip() const { return Application->Title(); }
+
+void TForm1::ShowForAnotherStart() {
+    if (HiddenToTray) {
+        RestoreFromTray();
+        return;
+    }
+    Application->Restore();
+    Application->BringToFront();
+}

@@ -32,6 +32,7 @@ for f in "$D"/* "$D"/.[!.]*; do
     [ -e "$f" ] || continue
     case "${f##*/}" in
     velpar1.txt | ALIAS | NASTAV1.ANO | NASTAV.ANO) ;;
+    brevalo.lock) ;; # held while the program runs
     *) fail "unexpected file in DATA/: ${f##*/}" ;;
     esac
 done
