@@ -158,7 +158,11 @@ public:
     AnsiString GroupFileName(int group) const; // DataDir + "velpar" + (group + 1) + ".txt"
     // Loads a file into a list; a file that does not exist gives no lines (a
     // group whose file is missing has no records yet).
+    // A file holding a NUL is first kept whole beside it (KeepDamagedFile).
     static void LoadLinesIfPresent(TStrings* list, const AnsiString& path);
+    // Keeps `bytes` as path.bak (or .bak1, …) unless an equal copy is there,
+    // and says so.
+    static void KeepDamagedFile(const AnsiString& path, const std::string& bytes);
     int LastSelectedGroup() const; // -1: none selected
     // The marking buttons follow MarkedCount and the number of lines.
     void ApplyMarkButtonRule();

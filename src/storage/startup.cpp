@@ -21,7 +21,30 @@ void TForm1::LoadLinesIfPresent(TStrings* list, const AnsiString& path) {
         list->Clear();
         return;
     }
-    list->LoadFromFile(path);
+    const std::string bytes = platform::ReadWholeFile(path);
+    // A NUL (the file damaged by another program) ends what a list reads;
+    // the lines after it would be gone with the next save, so the file is
+    // kept as it is beside it first.
+    if (bytes.find('\0') != std::string::npos) KeepDamagedFile(path, bytes);
+    list->Assign(platform::SplitLines(bytes));
+}
+
+void TForm1::KeepDamagedFile(const AnsiString& path, const std::string& bytes) {
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    for (int n = 0; n < 100; ++n) {
+        const AnsiString copy = path + ".bak" + (n == 0 ? AnsiString() : platform::IntToStr(n));
+        if (platform::FileExists(copy)) {
+            if (platform::ReadWholeFile(copy) == bytes) return; // kept already
+            continue;
+        }
+        platform::ReplaceWholeFile(copy, bytes);
+        Application->ShowMessage(platform::Cp1250("Súbor ") + name +
+                                 platform::Cp1250(" je poškodený: obsahuje znak NUL a riadky za ním sa nenačítajú. "
+                                                  "Celý súbor je uschovaný ako ") +
+                                 copy.substr(copy.find_last_of('/') + 1) + ".");
+        return;
+    }
+    throw EFileError("Cannot keep a copy of the damaged file \"" + path + "\".");
 }
 
 void TForm1::StartUp() {

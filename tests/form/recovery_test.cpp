@@ -108,3 +108,34 @@ TEST_F(Recovery, AFinishedDeletionLeavesNoJournal) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Recovery, AGroupFileWithANulIsKeptWholeBeforeItsFirstSave) {
+    WriteGroups({{"A", {"a"}}, {"B", {"b"}}});
+    const std::string damaged("b1\r\nb2\0b3\r\nb4\r\n", 14);
+    WriteData("velpar2.txt", damaged);
+    Start();
+    ClickGroup(1);
+    EXPECT_EQ(Lines(f()->CheckListBox1), (std::vector<AnsiString>{"b1", "b2"})) << "up to the NUL";
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_NE(Messages[0].find("velpar2.txt.bak"), std::string::npos) << Messages[0];
+    EXPECT_EQ(ReadData("velpar2.txt.bak"), damaged);
+    ClickGroup(0);
+    ClickGroup(1);
+    EXPECT_EQ(Messages.size(), 1u) << "kept once";
+    TypeInto(f()->Edit1, "c");
+    KeyClick(f()->Edit1->Widget(), Qt::Key_Return);
+    EXPECT_EQ(ReadData("velpar2.txt").find('\0'), std::string::npos);
+    EXPECT_EQ(ReadData("velpar2.txt.bak"), damaged) << "the copy stays";
+
+    // Damaged again, otherwise: another copy beside the first.
+    const std::string again("x\0y", 3);
+    WriteData("velpar2.txt", again);
+    ClickGroup(0);
+    ClickGroup(1);
+    EXPECT_EQ(ReadData("velpar2.txt.bak1"), again);
+    EXPECT_EQ(Messages.size(), 2u);
+}
+
+} // namespace
