@@ -10,6 +10,7 @@
 #include "platform/lists.h"
 #include "platform/shell.h"
 
+#include <map>
 #include <memory>
 
 namespace search {
@@ -159,7 +160,14 @@ public:
     // Loads a file into a list; a file that does not exist gives no lines (a
     // group whose file is missing has no records yet).
     // A file holding a NUL is first kept whole beside it (KeepDamagedFile).
-    static void LoadLinesIfPresent(TStrings* list, const AnsiString& path);
+    // What the file was when read is remembered (ChangedElsewhere).
+    void LoadLinesIfPresent(TStrings* list, const AnsiString& path);
+    // Writes a group file or ALIAS and remembers what it is now.
+    void SaveLines(const TStrings* list, const AnsiString& path);
+    // The file is no longer what this program last read or wrote: another
+    // program changed it. A file never read counts as unchanged.
+    bool ChangedElsewhere(const AnsiString& path) const;
+    std::map<AnsiString, platform::FileStamp> KnownFiles;
     // Keeps `bytes` as path.bak (or .bak1, …) unless an equal copy is there,
     // and says so.
     static void KeepDamagedFile(const AnsiString& path, const std::string& bytes);
@@ -242,6 +250,9 @@ private:
     void BindEdit3ToSearch();
     void BindEdit3ToEdit();
     void CommitEdit();
+    // Before a commit: the file as another program left it, with the edited
+    // line found again; false (said, nothing written) when it is gone.
+    bool ApplyToCurrentFile(TStrings* target);
     void Search(); // the search branch of Button2Click
     void PreparePreview();
     void PrintPreview();

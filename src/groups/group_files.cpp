@@ -17,12 +17,14 @@ void TForm1::SpeedButton2Click(TObject*) {
         SpeedButton6->SetEnabled(false);
         SpeedButton7->SetEnabled(true);
     }
-    // 2. A name that cannot be stored is taken back out of the list.
+    // 2. A name that cannot be stored is taken back out of the list. Group
+    //    names changed by another program are taken as they are now.
     TStrings* groups = ListBox2->Items();
+    if (ChangedElsewhere(AliasFile)) LoadLinesIfPresent(groups, AliasFile);
     const int n = groups->Count() + 1;
     groups->Add(storage::DefaultGroupNames(n).back());
     try {
-        groups->SaveToFile(AliasFile);
+        SaveLines(groups, AliasFile);
     } catch (...) {
         groups->Delete(n - 1);
         throw;
@@ -40,7 +42,7 @@ void TForm1::SpeedButton2Click(TObject*) {
         Edit1->SetFocus();
     }
     // 5.
-    groups->LoadFromFile(AliasFile);
+    LoadLinesIfPresent(groups, AliasFile);
     // 6.
     Panel5->SetCaption(platform::IntToStr(CheckListBox1->Items()->Count()));
     Panel6->SetCaption(platform::IntToStr(MarkedCount));
@@ -100,6 +102,17 @@ void TForm1::CloseConfirmPanel() {
 }
 
 void TForm1::Button6Click(TObject*) {
+    // Group names changed by another program since they were read: which
+    // groups were meant is no longer sure, so none is deleted.
+    if (ChangedElsewhere(AliasFile)) {
+        Button7Click(nullptr);
+        LoadLinesIfPresent(ListBox2->Items(), AliasFile);
+        CurrentGroup = std::min(CurrentGroup, ListBox2->Items()->Count() - 1);
+        ListBox2Click(nullptr);
+        Application->ShowMessage(platform::Cp1250(
+            "Zoznam skupín medzitým zmenil iný program. Skupiny sa nezmazali; zoznam ukazuje skupiny, ako sú teraz."));
+        return;
+    }
     // 3.–4. First the files: a deletion that cannot be completed changes
     //       nothing, and the panel still asks.
     std::vector<int> positions;
@@ -192,6 +205,7 @@ void TForm1::DeleteGroupFiles(const std::vector<int>& positions) {
         }
         // ALIAS last: only once the files stand where its lines say.
         platform::ReplaceWholeFile(AliasFile, platform::JoinLines(names));
+        KnownFiles[AliasFile] = platform::StampOf(AliasFile);
     } catch (...) {
         if (createdFirst) platform::DeleteFile(FirstGroupFile);
         while (done > 0) {

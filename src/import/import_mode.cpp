@@ -145,7 +145,7 @@ void TForm1::SpeedButton11Click(TObject*) {
         for (int i = 0; i < lines->Count(); ++i)
             if (lines->Checked(i)) marked.push_back(lines->Strings(i));
         group->AddStrings(std::move(marked));
-        group->SaveToFile(CurrentGroupFile);
+        SaveLines(group, CurrentGroupFile);
     } catch (...) {
         ListBox1->Clear();
         throw;

@@ -88,6 +88,17 @@ unsigned long long FileInode(const AnsiString& path) {
     return static_cast<unsigned long long>(st.st_ino);
 }
 
+FileStamp StampOf(const AnsiString& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    FileStamp s;
+    s.exists = true;
+    s.size = static_cast<unsigned long long>(st.st_size);
+    s.inode = static_cast<unsigned long long>(st.st_ino);
+    s.modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return s;
+}
+
 std::vector<AnsiString> FileNamesIn(const AnsiString& folder) {
     std::vector<AnsiString> names;
     QDir d(qpath(folder));

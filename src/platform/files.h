@@ -22,6 +22,15 @@ long long FileSize(const AnsiString& path); // -1: no such file
 // The file's inode (its identity: a whole-file write makes a new one); 0 when
 // there is no such file.
 unsigned long long FileInode(const AnsiString& path);
+// What a file is now: whether it is there, its size, inode and modification
+// time. Another program's write changes one of them.
+struct FileStamp {
+    bool exists = false;
+    unsigned long long size = 0, inode = 0;
+    long long modifiedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOf(const AnsiString& path);
 // The names of the plain files in a folder; none when it cannot be read.
 std::vector<AnsiString> FileNamesIn(const AnsiString& folder);
 bool CreateDirectory(const AnsiString& path);

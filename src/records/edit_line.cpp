@@ -95,16 +95,19 @@ void TForm1::CommitEdit() {
         return;
     }
     const AnsiString text = Edit3->Text();
+    // Changed by another program since it was read: the edit applies to the
+    // file as it is now if its line is still there, else nothing is written.
+    if (!ApplyToCurrentFile(target)) return;
     if (GroupRenameActive == 1) {
         // 2.
         target->Put(EditIndex, text);
-        target->SaveToFile(AliasFile);
+        SaveLines(target, AliasFile);
         Edit3->SetMaxLength(RecordLineLimit);
         GroupRenameActive = 0;
     } else {
         // 3. In the old line's place, unchecked; the next load sorts it.
         target->Put(EditIndex, text);
-        target->SaveToFile(CurrentGroupFile);
+        SaveLines(target, CurrentGroupFile);
     }
     // 4.
     Edit3->SetText("");
@@ -150,4 +153,36 @@ void TForm1::EndRecordEdit() {
 
 void TForm1::ListBox2DblClick(TObject*) {
     if (ImportMode == 0) BeginGroupRename();
+}
+
+bool TForm1::ApplyToCurrentFile(TStrings* target) {
+    const bool rename = GroupRenameActive == 1;
+    const AnsiString file = rename ? AliasFile : CurrentGroupFile;
+    if (!ChangedElsewhere(file)) return true;
+    LoadLinesIfPresent(target, file);
+    int found = -1;
+    if (rename) {
+        // A group is its place in the list: only the same place is renamed.
+        if (EditIndex < target->Count() && target->Strings(EditIndex) == EditedLine) found = EditIndex;
+        if (CurrentGroup >= 0 && CurrentGroup < target->Count()) ListBox2->SetSelected(CurrentGroup, true);
+    } else {
+        for (int i = 0; i < target->Count() && found < 0; ++i)
+            if (target->Strings(i) == EditedLine) found = i;
+        Panel5->SetCaption(platform::IntToStr(target->Count()));
+        MarkedCount = 0;
+        ApplyMarkButtonRule();
+        Panel6->SetCaption("0");
+    }
+    if (found >= 0) {
+        EditIndex = found;
+        return true;
+    }
+    ReturnToSearch();
+    Edit1->SetFocus();
+    Application->ShowMessage(platform::Cp1250(
+        rename ? "Zoznam skupín medzitým zmenil iný program a táto skupina v ňom už nie je na svojom mieste. "
+                 "Premenovanie sa neuložilo."
+               : "Záznam, ktorý si upravoval, medzitým zmenil alebo zmazal iný program. Úprava sa neuložila; "
+                 "zoznam ukazuje súbor, ako je teraz."));
+    return false;
 }

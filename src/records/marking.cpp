@@ -2,6 +2,8 @@
 // checked lines; the confirm panel after a group's last line is deleted.
 #include "app/form1.h"
 
+#include <set>
+
 int TForm1::LastSelectedGroup() const {
     for (int i = ListBox2->Items()->Count() - 1; i >= 0; --i)
         if (ListBox2->Selected(i)) return i;
@@ -132,6 +134,21 @@ void TForm1::SpeedButton4Click(TObject*) {
     kept.reserve(static_cast<size_t>(lines->Count()));
     for (int i = 0; i < lines->Count(); ++i)
         if (!lines->Checked(i)) kept.push_back(lines->Strings(i));
+    if (ChangedElsewhere(CurrentGroupFile)) {
+        // Changed by another program since it was read: the checked lines
+        // that are still in the file go, and whatever else it holds stays.
+        std::multiset<AnsiString> checked;
+        for (int i = 0; i < lines->Count(); ++i)
+            if (lines->Checked(i)) checked.insert(lines->Strings(i));
+        LoadLinesIfPresent(ListBox1->Items(), CurrentGroupFile);
+        kept.clear();
+        for (const AnsiString& l : ListBox1->Items()->Lines()) {
+            if (const auto it = checked.find(l); it != checked.end())
+                checked.erase(it);
+            else
+                kept.push_back(l);
+        }
+    }
     // 5.
     SpeedButton7->SetEnabled(true);
     // 6. Back in the sorted list at once; in order already, they stay so.
@@ -140,7 +157,7 @@ void TForm1::SpeedButton4Click(TObject*) {
     ListBox1->Clear();
     // 7.
     Panel5->SetCaption(platform::IntToStr(lines->Count()));
-    lines->SaveToFile(CurrentGroupFile);
+    SaveLines(lines, CurrentGroupFile);
     // 8.
     SpeedButton4->SetEnabled(false);
     Button1->SetDefault(true);

@@ -4,18 +4,29 @@
 
 void TForm1::Button1Click(TObject*) {
     if (SelectedGroupCount != 1) ReturnToCurrentGroupAlone();
+    AnsiString added;
     if (Edit2->Text().empty()) {
         // No text: nothing is added, Enter moves on to the text field.
         Edit2->SetFocus();
     } else {
         const AnsiString key = Edit1->Text();
-        CheckListBox1->Items()->Add(records::BuildRecordLine(key, Edit2->Text()));
+        added = records::BuildRecordLine(key, Edit2->Text());
+        CheckListBox1->Items()->Add(added);
         Edit2->SetText("");
         Edit1->SetText(key); // the key stays ready for the next record
         Edit1->SetFocus();
     }
+    // Another program changed the file since it was read: the record goes
+    // into the file as it is now.
+    if (ChangedElsewhere(CurrentGroupFile)) {
+        LoadLinesIfPresent(CheckListBox1->Items(), CurrentGroupFile);
+        if (!added.empty()) CheckListBox1->Items()->Add(added);
+        MarkedCount = 0;
+        ApplyMarkButtonRule();
+        Panel6->SetCaption("0");
+    }
     Panel5->SetCaption(platform::IntToStr(CheckListBox1->Items()->Count()));
-    CheckListBox1->Items()->SaveToFile(CurrentGroupFile);
+    SaveLines(CheckListBox1->Items(), CurrentGroupFile);
     SpeedButton5->SetEnabled(true);
     SpeedButton7->SetEnabled(true);
     // 8. The results take the new line into account.

@@ -21,12 +21,25 @@ void TForm1::LoadLinesIfPresent(TStrings* list, const AnsiString& path) {
         list->Clear();
         return;
     }
+    // Stamped before reading: a change made while it is read shows as one.
+    const platform::FileStamp stamp = platform::StampOf(path);
     const std::string bytes = platform::ReadWholeFile(path);
     // A NUL (the file damaged by another program) ends what a list reads;
     // the lines after it would be gone with the next save, so the file is
     // kept as it is beside it first.
     if (bytes.find('\0') != std::string::npos) KeepDamagedFile(path, bytes);
     list->Assign(platform::SplitLines(bytes));
+    KnownFiles[path] = stamp;
+}
+
+void TForm1::SaveLines(const TStrings* list, const AnsiString& path) {
+    list->SaveToFile(path);
+    KnownFiles[path] = platform::StampOf(path);
+}
+
+bool TForm1::ChangedElsewhere(const AnsiString& path) const {
+    const auto it = KnownFiles.find(path);
+    return it != KnownFiles.end() && platform::StampOf(path) != it->second;
 }
 
 void TForm1::KeepDamagedFile(const AnsiString& path, const std::string& bytes) {
@@ -130,7 +143,7 @@ void TForm1::StartUp() {
     ListBox1->Clear();
     groups->Clear();
     LoadLinesIfPresent(CheckListBox1->Items(), CurrentGroupFile);
-    groups->LoadFromFile(AliasFile);
+    LoadLinesIfPresent(groups, AliasFile);
 
     // 10.
     Panel5->SetCaption(platform::IntToStr(CheckListBox1->Items()->Count()));

@@ -1,0 +1,101 @@
+// Files changed by another program while the window is open: a save applies
+// the user's change to the file as it is now, or says why it cannot.
+#include "form/form_fixture.h"
+
+namespace {
+
+class ExternalChange : public FormTest {
+protected:
+    void SetUp() override {
+        FormTest::SetUp();
+        WriteGroups({{"A", {"a1", "a2", "a3"}}, {"B", {"b1"}}});
+        WriteData("NASTAV1.ANO", "1");
+        WriteData("NASTAV.ANO", "0 0");
+    }
+};
+
+TEST_F(ExternalChange, AnAddedRecordGoesIntoTheFileAsItIsNow) {
+    Start();
+    WriteData("velpar1.txt", "a1\r\na2\r\na3\r\nz from elsewhere\r\n");
+    TypeInto(f()->Edit1, "k");
+    TypeInto(f()->Edit2, "t");
+    KeyClick(f()->Edit2->Widget(), Qt::Key_Return);
+    EXPECT_EQ(ReadData("velpar1.txt"), " k               - t\r\na1\r\na2\r\na3\r\nz from elsewhere\r\n");
+    EXPECT_EQ(f()->Panel5->Caption(), "5");
+    EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(ExternalChange, CheckedLinesThatAreStillThereAreDeleted) {
+    Start();
+    ToggleLine(0);                                   // a1
+    ToggleLine(1);                                   // a2
+    WriteData("velpar1.txt", "a2\r\na3\r\nnew\r\n"); // a1 went elsewhere, a line came
+    f()->SpeedButton4->Click();
+    EXPECT_EQ(ReadData("velpar1.txt"), "a3\r\nnew\r\n");
+    EXPECT_EQ(Lines(f()->CheckListBox1), (std::vector<AnsiString>{"a3", "new"}));
+}
+
+TEST_F(ExternalChange, AnEditedLineIsReplacedWhereItStillIs) {
+    Start();
+    DoubleClickLine(f()->CheckListBox1, 2); // a3
+    WriteData("velpar1.txt", "a0\r\na1\r\na2\r\na3\r\n");
+    f()->Edit3->SetText("a3 changed");
+    KeyClick(f()->Edit3->Widget(), Qt::Key_Return);
+    EXPECT_EQ(ReadData("velpar1.txt"), "a0\r\na1\r\na2\r\na3 changed\r\n");
+    EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(ExternalChange, AnEditWhoseLineIsGoneWritesNothingAndSaysSo) {
+    Start();
+    DoubleClickLine(f()->CheckListBox1, 2); // a3
+    const std::string theirs = "a1\r\na2\r\na3 theirs\r\n";
+    WriteData("velpar1.txt", theirs);
+    f()->Edit3->SetText("a3 mine");
+    KeyClick(f()->Edit3->Widget(), Qt::Key_Return);
+    EXPECT_EQ(ReadData("velpar1.txt"), theirs);
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_NE(Messages[0].find(cp("Úprava sa neuložila")), std::string::npos) << Messages[0];
+    EXPECT_EQ(Lines(f()->CheckListBox1), (std::vector<AnsiString>{"a1", "a2", "a3 theirs"})) << "as the file is now";
+    EXPECT_TRUE(f()->SearchMode);
+}
+
+TEST_F(ExternalChange, GroupNamesChangedElsewhere) {
+    Start();
+    // A rename of a group still in its place applies; another group added
+    // meanwhile stays.
+    ClickGroup(1);
+    DoubleClickLine(f()->ListBox2, 1);
+    ASSERT_EQ(f()->GroupRenameActive, 1);
+    WriteData("ALIAS", "A\r\nB\r\nC from elsewhere\r\n");
+    f()->Edit3->SetText("Bee");
+    KeyClick(f()->Edit3->Widget(), Qt::Key_Return);
+    EXPECT_EQ(ReadData("ALIAS"), "A\r\nBee\r\nC from elsewhere\r\n");
+    // A new group comes after the one added elsewhere.
+    WriteData("ALIAS", "A\r\nBee\r\nC from elsewhere\r\nD from elsewhere\r\n");
+    f()->SpeedButton2->Click();
+    EXPECT_EQ(ReadData("ALIAS"), "A\r\nBee\r\nC from elsewhere\r\nD from elsewhere\r\nVelpar5\r\n");
+    EXPECT_EQ(f()->CurrentGroup, 4);
+    KeyClick(f()->Edit3->Widget(), Qt::Key_Escape);
+
+    // A rename whose group moved: nothing written.
+    ClickGroup(1);
+    DoubleClickLine(f()->ListBox2, 1);
+    WriteData("ALIAS", "A\r\nX\r\nBee\r\n");
+    f()->Edit3->SetText("Bzz");
+    KeyClick(f()->Edit3->Widget(), Qt::Key_Return);
+    EXPECT_EQ(ReadData("ALIAS"), "A\r\nX\r\nBee\r\n");
+    ASSERT_EQ(Messages.size(), 1u);
+
+    // Deleting groups once the names changed: none is deleted.
+    ClickGroup(2);
+    f()->SpeedButton1->Click();
+    WriteData("ALIAS", "A\r\nBee\r\n");
+    f()->Button6->Click();
+    EXPECT_EQ(ReadData("ALIAS"), "A\r\nBee\r\n");
+    EXPECT_TRUE(DataExists("velpar2.txt"));
+    EXPECT_FALSE(f()->Panel12->Visible()) << "the question is closed";
+    EXPECT_EQ(Lines(f()->ListBox2), (std::vector<AnsiString>{"A", "Bee"}));
+    EXPECT_EQ(Messages.size(), 2u);
+}
+
+} // namespace
