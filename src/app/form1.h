@@ -256,7 +256,8 @@ private:
     void Search(); // the search branch of Button2Click
     void PreparePreview();
     void PrintPreview();
-    void SaveGroupNumber(); // CurrentGroup + 1 into NASTAV1.ANO
+    void SaveGroupNumber();   // CurrentGroup + 1 into NASTAV1.ANO
+    void SaveWindowOptions(); // the two check boxes into NASTAV.ANO; raises EFileError
     // Lines, checked lines, selected groups and groups into their panels.
     void ShowCounters();
     void SetConfirmState(bool asking);

@@ -3,13 +3,24 @@
 #include "app/form1.h"
 #include "storage/data_files.h"
 
+#include <exception>
+
 void TForm1::CheckBox1Click(TObject*) {
     SetFormStyle(CheckBox1->Checked() ? fsStayOnTop : fsNormal);
-    // A file that cannot be written leaves the option in effect for this run.
-    WorkFile.WriteText(SettingsFile, storage::WindowOptionsText(CheckBox1->Checked(), CheckBox2->Checked()));
+    // A file that cannot be written leaves the option in effect for this run;
+    // the error is shown once the click has done the rest.
+    std::exception_ptr failed;
+    try {
+        SaveWindowOptions();
+    } catch (const EFileError&) {
+        failed = std::current_exception();
+    }
     if (ImportMode == 0) ListBox2->SetSelected(CurrentGroup, true);
+    if (failed) std::rethrow_exception(failed);
 }
 
-void TForm1::CheckBox2Click(TObject*) {
-    WorkFile.WriteText(SettingsFile, storage::WindowOptionsText(CheckBox1->Checked(), CheckBox2->Checked()));
+void TForm1::CheckBox2Click(TObject*) { SaveWindowOptions(); }
+
+void TForm1::SaveWindowOptions() {
+    platform::ReplaceWholeFile(SettingsFile, storage::WindowOptionsText(CheckBox1->Checked(), CheckBox2->Checked()));
 }

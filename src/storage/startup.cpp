@@ -158,8 +158,13 @@ void TForm1::StartUp() {
     } else {
         const storage::WindowOptions o = storage::ParseWindowOptions(firstLine(ListBox6->Items(), SettingsFile));
         SetFormStyle(o.stayOnTop ? fsStayOnTop : fsNormal);
-        CheckBox1->SetChecked(o.stayOnTop);
-        CheckBox2->SetChecked(o.minimiseToTray);
+        try {
+            CheckBox1->SetChecked(o.stayOnTop);
+            CheckBox2->SetChecked(o.minimiseToTray);
+        } catch (const EFileError&) {
+            // NASTAV.ANO cannot be rewritten: the options it holds still
+            // apply, and start-up goes on.
+        }
     }
 
     // 12.
