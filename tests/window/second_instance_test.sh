@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Two programs on one DATA: the second start shows the first window and ends
-# at once, writing nothing; after the first is killed, its lock is taken
-# over and the next start opens as usual.
+# at once, writing nothing; where it cannot reach the first, it says so and
+# ends; after the first is killed, its lock is taken over and the next start
+# opens as usual.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=common.sh
@@ -39,6 +40,35 @@ kill -0 "$FIRST_PID" 2>/dev/null || fail "the first program ended"
 ok "one window, the first program's"
 diff -r -x brevalo.lock "$D" "$WORK/before" >/dev/null || fail "the second start changed DATA"
 ok "DATA as it was"
+
+# ---- the first cannot be reached (its socket is gone): the second start
+#      says so in a message and ends, still writing nothing
+rm -f "${TMPDIR:-/tmp}"/brevalo-"$(id -u)"-*
+(cd "$WORK/run" && QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 exec "$prog") >"$WORK/third.log" 2>&1 &
+THIRD_PID=$!
+msg=""
+for _ in $(seq 1 100); do
+    for w in $(xdotool search --name '^Brevalo v\. 1\.4w$' 2>/dev/null); do
+        [ "$w" = "$WIN" ] && continue
+        xwininfo -id "$w" | grep -q IsViewable && msg="$w"
+    done
+    [ -n "$msg" ] && break
+    sleep 0.1
+done
+[ -n "$msg" ] || fail "no message from the second start"
+ok "the second start shows a message"
+# Enter answers it; sent again until the box has taken it.
+for _ in $(seq 1 50); do
+    kill -0 "$THIRD_PID" 2>/dev/null || break
+    xdotool windowfocus "$msg" 2>/dev/null || true
+    xdotool key --window "$msg" Return 2>/dev/null || true
+    sleep 0.2
+done
+kill -0 "$THIRD_PID" 2>/dev/null && fail "the second start did not end after its message"
+wait "$THIRD_PID" || fail "the second start ended with an error"
+ok "it ended after the message"
+kill -0 "$FIRST_PID" 2>/dev/null || fail "the first program ended"
+diff -r -x brevalo.lock "$D" "$WORK/before" >/dev/null || fail "the second start changed DATA"
 
 # ---- the first is killed; its lock does not keep the next start out
 kill -9 "$FIRST_PID"
