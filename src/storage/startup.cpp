@@ -19,6 +19,8 @@ AnsiString firstLine(TStrings* scratch, const AnsiString& path) {
 void TForm1::LoadLinesIfPresent(TStrings* list, const AnsiString& path) {
     if (!platform::FileExists(path)) {
         list->Clear();
+        // A file another program makes meanwhile is a change too.
+        KnownFiles[path] = platform::FileStamp{};
         return;
     }
     // Stamped before reading: a change made while it is read shows as one.

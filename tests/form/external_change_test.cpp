@@ -2,6 +2,8 @@
 // the user's change to the file as it is now, or says why it cannot.
 #include "form/form_fixture.h"
 
+#include <QFile>
+
 namespace {
 
 class ExternalChange : public FormTest {
@@ -23,6 +25,20 @@ TEST_F(ExternalChange, AnAddedRecordGoesIntoTheFileAsItIsNow) {
     EXPECT_EQ(ReadData("velpar1.txt"), " k               - t\r\na1\r\na2\r\na3\r\nz from elsewhere\r\n");
     EXPECT_EQ(f()->Panel5->Caption(), "5");
     EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(ExternalChange, AFileMadeElsewhereForAnEmptyGroupIsKept) {
+    Start();
+    ClickGroup(1);
+    QFile::remove(QString::fromStdString(WorkDir() + "/DATA/velpar2.txt"));
+    ClickGroup(0);
+    ClickGroup(1); // no file: no records
+    ASSERT_EQ(f()->CheckListBox1->Items()->Count(), 0);
+    WriteData("velpar2.txt", "b from elsewhere\r\n");
+    TypeInto(f()->Edit1, "k");
+    TypeInto(f()->Edit2, "t");
+    KeyClick(f()->Edit2->Widget(), Qt::Key_Return);
+    EXPECT_EQ(ReadData("velpar2.txt"), " k               - t\r\nb from elsewhere\r\n");
 }
 
 TEST_F(ExternalChange, CheckedLinesThatAreStillThereAreDeleted) {
