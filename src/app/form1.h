@@ -161,7 +161,9 @@ public:
     // group whose file is missing has no records yet).
     // A file holding a NUL is first kept whole beside it (KeepDamagedFile).
     // What the file was when read is remembered (ChangedElsewhere).
-    void LoadLinesIfPresent(TStrings* list, const AnsiString& path);
+    // `remember` false: read for a listing only, the main list is not what
+    // the file holds now.
+    void LoadLinesIfPresent(TStrings* list, const AnsiString& path, bool remember = true);
     // Writes a group file or ALIAS and remembers what it is now.
     void SaveLines(const TStrings* list, const AnsiString& path);
     // The file is no longer what this program last read or wrote: another

@@ -2,11 +2,11 @@
 
 #include "platform/text_lines.h"
 
-#include <charconv>
+#include <QCryptographicHash>
 
 namespace groups {
 namespace {
-constexpr std::string_view Header = "brevalo deletion 1";
+constexpr std::string_view Header = "brevalo deletion 2";
 constexpr std::string_view End = "end";
 
 // A name inside DATA: no folder, no line break, no separator.
@@ -16,10 +16,17 @@ bool plainName(std::string_view s) {
 }
 } // namespace
 
+AnsiString AliasDigest(std::string_view aliasBytes) {
+    return QCryptographicHash::hash(QByteArrayView(aliasBytes.data(), static_cast<qsizetype>(aliasBytes.size())),
+                                    QCryptographicHash::Sha1)
+        .toHex()
+        .toStdString();
+}
+
 bool IsSetAside(std::string_view name) { return name.rfind("velpar.deleted", 0) == 0; }
 
 AnsiString JournalText(const DeletionJournal& journal) {
-    std::vector<AnsiString> lines{AnsiString(Header), "alias " + std::to_string(journal.aliasInode)};
+    std::vector<AnsiString> lines{AnsiString(Header), "alias " + journal.newAlias};
     for (const auto& m : journal.moves) lines.push_back("move " + m.from + "\t" + m.to);
     if (journal.createdFirst) lines.push_back("created-first");
     lines.emplace_back(End);
@@ -32,9 +39,10 @@ std::optional<DeletionJournal> ParseJournal(std::string_view text) {
     DeletionJournal j;
     const std::string_view alias = lines[1];
     if (alias.substr(0, 6) != "alias ") return std::nullopt;
-    const auto digits = alias.substr(6);
-    const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), j.aliasInode);
-    if (r.ec != std::errc() || r.ptr != digits.data() + digits.size()) return std::nullopt;
+    const auto digest = alias.substr(6);
+    if (digest.size() != 40 || digest.find_first_not_of("0123456789abcdef") != std::string_view::npos)
+        return std::nullopt;
+    j.newAlias = AnsiString(digest);
     for (size_t i = 2; i + 1 < lines.size(); ++i) {
         const std::string_view l = lines[i];
         if (l == "created-first") {

@@ -11,9 +11,10 @@
 namespace groups {
 
 struct DeletionJournal {
-    // ALIAS as it stood before: a new ALIAS (another file) means the
-    // deletion got as far as writing it, and only its clean-up is left.
-    unsigned long long aliasInode = 0;
+    // A digest of the ALIAS the deletion writes last: an ALIAS that is it
+    // means only the clean-up is left; any other, that nothing took effect.
+    AnsiString newAlias; // hexadecimal, from AliasDigest
+
     struct Move {
         AnsiString from, to; // file names inside DATA
         bool operator==(const Move&) const = default;
@@ -29,6 +30,9 @@ bool IsSetAside(std::string_view name);
 
 // The journal's file in DATA.
 inline constexpr const char* JournalName = "velpar.journal";
+
+// The digest of ALIAS's bytes that a journal names.
+AnsiString AliasDigest(std::string_view aliasBytes);
 
 AnsiString JournalText(const DeletionJournal& journal);
 // Nothing for a text that is not a whole journal (cut short while written,

@@ -175,7 +175,9 @@ void TForm1::DeleteGroupFiles(const std::vector<int>& positions) {
     // name never points at another group's records. The journal says the
     // same to the next start should this process end part way.
     groups::DeletionJournal journal;
-    journal.aliasInode = platform::FileInode(AliasFile);
+    if (names.empty()) names = storage::DefaultGroupNames(1); // no group left: an empty "Velpar1"
+    const AnsiString newAlias = platform::JoinLines(names);
+    journal.newAlias = groups::AliasDigest(newAlias);
     for (const groups::FileMove& m : plan) {
         const AnsiString from = GroupFileName(m.from - 1);
         // A group without a file has nothing to move.
@@ -185,7 +187,7 @@ void TForm1::DeleteGroupFiles(const std::vector<int>& positions) {
                                         : GroupFileName(m.to - 1);
         journal.moves.push_back({from.substr(DataDir.size()), to.substr(DataDir.size())});
     }
-    journal.createdFirst = names.empty();
+    journal.createdFirst = positions.size() == static_cast<size_t>(groups->Count());
     const AnsiString journalFile = DataDir + groups::JournalName;
     platform::ReplaceWholeFile(journalFile, groups::JournalText(journal));
 
@@ -197,22 +199,24 @@ void TForm1::DeleteGroupFiles(const std::vector<int>& positions) {
             platform::MoveFile(DataDir + m.from, DataDir + m.to);
             ++done;
         }
-        if (names.empty()) {
+        if (journal.createdFirst) {
             // No group left: an empty "Velpar1" takes their place.
-            names = storage::DefaultGroupNames(1);
             platform::ReplaceWholeFile(FirstGroupFile, "");
             createdFirst = true;
         }
         // ALIAS last: only once the files stand where its lines say.
-        platform::ReplaceWholeFile(AliasFile, platform::JoinLines(names));
+        platform::ReplaceWholeFile(AliasFile, newAlias);
         KnownFiles[AliasFile] = platform::StampOf(AliasFile);
     } catch (...) {
         if (createdFirst) platform::DeleteFile(FirstGroupFile);
+        bool undone = true;
         while (done > 0) {
             --done;
-            platform::RenameFile(DataDir + journal.moves[done].to, DataDir + journal.moves[done].from);
+            undone =
+                platform::RenameFile(DataDir + journal.moves[done].to, DataDir + journal.moves[done].from) && undone;
         }
-        platform::DeleteFile(journalFile);
+        // A move that could not be undone now is undone at the next start.
+        if (undone) platform::DeleteFile(journalFile);
         throw;
     }
     for (const auto& m : journal.moves)

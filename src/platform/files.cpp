@@ -6,9 +6,11 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -42,6 +44,99 @@ std::string ReadWholeFile(const AnsiString& path) {
     return data;
 }
 
+#ifdef Q_OS_UNIX
+namespace {
+
+[[noreturn]] void failErrno(const char* what, const AnsiString& path, int error) {
+    fail(what, path, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+// Every byte, or false with errno set (a full disk gives a short write).
+bool writeAll(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A folder the user may not create files in (a shared folder whose files
+// are writable) is written in place: there the old content is not kept on
+// failure, but the save does not fail for want of a folder right.
+void writeInPlace(const AnsiString& path, std::string_view bytes, int createError) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) failErrno("Cannot create file", path, createError);
+    if (!writeAll(fd, bytes) || ::fdatasync(fd) != 0) {
+        const int e = errno;
+        ::close(fd);
+        failErrno("Cannot write file", path, e);
+    }
+    if (::close(fd) != 0) failErrno("Cannot write file", path, errno);
+}
+
+} // namespace
+
+void ReplaceWholeFile(const AnsiString& path, std::string_view bytes) {
+    // The file a symbolic link points at is the one replaced.
+    AnsiString target = path;
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+        target = real;
+        std::free(real);
+    }
+    // The temporary file carries the program's mark, so a start after a
+    // save cut short removes it and nothing of the user's.
+    std::string temp = target + TemporaryMark + "XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        if ((e == EACCES || e == EPERM) && ::access(target.c_str(), W_OK) == 0) return writeInPlace(target, bytes, e);
+        failErrno("Cannot create file", path, e);
+    }
+    const auto abandon = [&](int error) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        failErrno("Cannot write file", path, error);
+    };
+    if (!writeAll(fd, bytes)) abandon(errno);
+    // The old file's mode, and its owner where that is permitted (a save run
+    // by another user, root say, must not take the file from its owner); a
+    // new file the mode new files get.
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0) {
+        struct stat now {};
+        if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid))
+            if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        (void)::fchmod(fd, old.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        (void)::fchmod(fd, 0666 & ~mask);
+    }
+    // A file whose bytes never reached the disk must not replace the old one.
+    if (::fdatasync(fd) != 0) abandon(errno);
+    if (::close(fd) != 0) {
+        const int e = errno;
+        ::unlink(temp.c_str());
+        failErrno("Cannot write file", path, e);
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const int e = errno;
+        ::unlink(temp.c_str());
+        failErrno("Cannot write file", path, e);
+    }
+}
+#else
 void ReplaceWholeFile(const AnsiString& path, std::string_view bytes) {
     const QString target = qpath(path);
     QSaveFile f(target);
@@ -79,6 +174,7 @@ void ReplaceWholeFile(const AnsiString& path, std::string_view bytes) {
 #endif
     if (!f.commit()) fail("Cannot write file", path, f.errorString());
 }
+#endif
 
 bool FileExists(const AnsiString& path) { return QFileInfo::exists(qpath(path)); }
 

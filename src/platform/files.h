@@ -16,6 +16,9 @@ std::string ReadWholeFile(const AnsiString& path);
 // byte was written and flushed. On failure the old file stays byte for byte
 // as it was and EFileError is thrown.
 void ReplaceWholeFile(const AnsiString& path, std::string_view bytes);
+// What the temporary file of a whole-file write is named: the file's own
+// name, this mark and six letters or digits.
+inline constexpr const char* TemporaryMark = ".brevalo-";
 
 bool FileExists(const AnsiString& path);
 long long FileSize(const AnsiString& path); // -1: no such file

@@ -37,7 +37,7 @@ void TForm1::SpeedButton3Click(TObject*) {
     std::vector<printing::Group> groups;
     TStrings* scratch = ListBox1->Items();
     for (int i = 0; i < ListBox2->Items()->Count(); ++i) {
-        LoadLinesIfPresent(scratch, GroupFileName(i));
+        LoadLinesIfPresent(scratch, GroupFileName(i), false);
         std::vector<AnsiString> lines = scratch->TakeLines();
         platform::SortLines(lines);
         groups.push_back({ListBox2->Items()->Strings(i), std::move(lines)});

@@ -48,10 +48,15 @@ std::vector<AnsiString> DefaultGroupNames(int count) {
 }
 
 bool IsLeftoverOfSave(std::string_view name) {
-    if (name.size() < 8 || name[name.size() - 7] != '.') return false;
-    for (const char c : name.substr(name.size() - 6))
+    // name + ".brevalo-" + six letters or digits, as the whole-file write
+    // names its temporary file (platform::TemporaryMark).
+    constexpr std::string_view Mark = ".brevalo-";
+    if (name.size() < Mark.size() + 7) return false;
+    const std::string_view tail = name.substr(name.size() - 6);
+    for (const char c : tail)
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-    const std::string_view base = name.substr(0, name.size() - 7);
+    if (name.substr(name.size() - 6 - Mark.size(), Mark.size()) != Mark) return false;
+    const std::string_view base = name.substr(0, name.size() - 6 - Mark.size());
     if (base == "ALIAS" || base == "NASTAV.ANO" || base == "NASTAV1.ANO" || base == "velpar.journal") return true;
     // velpar<N>.txt
     if (base.size() < 11 || base.substr(0, 6) != "velpar" || base.substr(base.size() - 4) != ".txt") return false;

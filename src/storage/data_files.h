@@ -36,8 +36,9 @@ long long ParseGroupNumber(std::string_view line);
 int CurrentGroupFor(long long number, int groupCount);
 
 // Whether a file of DATA is the temporary copy of a save that was cut
-// short: one of the program's file names, a dot and six letters or digits,
-// as the atomic write names them.
+// short: one of the program's file names, ".brevalo-" and six letters or
+// digits, as the whole-file write names them. A user's own copy
+// ("ALIAS.zaloha") is never one.
 bool IsLeftoverOfSave(std::string_view fileName);
 
 } // namespace storage

@@ -1,6 +1,6 @@
 // Start-up after a save or a group deletion was cut short: the temporary
 // copies of interrupted saves go, and a deletion recorded in its journal is
-// finished (its ALIAS was written) or undone (it was not).
+// finished (ALIAS is the one it wrote) or undone (it is not).
 #include "app/form1.h"
 #include "groups/deletion_journal.h"
 #include "storage/data_files.h"
@@ -18,10 +18,15 @@ void TForm1::RecoverInterruptedWork() {
         return;
     }
     const auto exists = [&](const AnsiString& name) { return platform::FileExists(DataDir + name); };
-    if (platform::FileInode(AliasFile) != journal->aliasInode) {
+    const bool aliasWritten =
+        platform::FileExists(AliasFile) && groups::AliasDigest(platform::ReadWholeFile(AliasFile)) == journal->newAlias;
+    if (aliasWritten) {
         // The new ALIAS stands: only the deleted groups' files are left.
         for (const auto& m : journal->moves)
             if (groups::IsSetAside(m.to)) platform::DeleteFile(DataDir + m.to);
+        // No group left: the empty stand-in, if the end came before it.
+        if (journal->createdFirst && !platform::FileExists(FirstGroupFile))
+            platform::ReplaceWholeFile(FirstGroupFile, "");
     } else {
         // The old ALIAS stands: every file goes back where it was, newest
         // move first.

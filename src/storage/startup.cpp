@@ -16,11 +16,11 @@ AnsiString firstLine(TStrings* scratch, const AnsiString& path) {
 
 } // namespace
 
-void TForm1::LoadLinesIfPresent(TStrings* list, const AnsiString& path) {
+void TForm1::LoadLinesIfPresent(TStrings* list, const AnsiString& path, bool remember) {
     if (!platform::FileExists(path)) {
         list->Clear();
         // A file another program makes meanwhile is a change too.
-        KnownFiles[path] = platform::FileStamp{};
+        if (remember) KnownFiles[path] = platform::FileStamp{};
         return;
     }
     // Stamped before reading: a change made while it is read shows as one.
@@ -31,7 +31,7 @@ void TForm1::LoadLinesIfPresent(TStrings* list, const AnsiString& path) {
     // kept as it is beside it first.
     if (bytes.find('\0') != std::string::npos) KeepDamagedFile(path, bytes);
     list->Assign(platform::SplitLines(bytes));
-    KnownFiles[path] = stamp;
+    if (remember) KnownFiles[path] = stamp;
 }
 
 void TForm1::SaveLines(const TStrings* list, const AnsiString& path) {
@@ -104,7 +104,7 @@ void TForm1::StartUp() {
     if (WorkFile.CanOpenForReading(LegacyFile) && !platform::FileExists(FirstGroupFile)) {
         platform::RenameFile(LegacyFile, FirstGroupFile);
         if (!WorkFile.CanOpenForReading(AliasFile)) WorkFile.CreateEmpty(AliasFile);
-        groups->LoadFromFile(AliasFile);
+        LoadLinesIfPresent(groups, AliasFile);
         groups->Add("Velpar1");
         groups->SaveToFile(AliasFile);
     }
@@ -160,12 +160,15 @@ void TForm1::StartUp() {
     } else {
         const storage::WindowOptions o = storage::ParseWindowOptions(firstLine(ListBox6->Items(), SettingsFile));
         SetFormStyle(o.stayOnTop ? fsStayOnTop : fsNormal);
+        // Where NASTAV.ANO cannot be rewritten the options it holds still
+        // apply, each box on its own, and start-up goes on.
         try {
             CheckBox1->SetChecked(o.stayOnTop);
+        } catch (const EFileError&) {
+        }
+        try {
             CheckBox2->SetChecked(o.minimiseToTray);
         } catch (const EFileError&) {
-            // NASTAV.ANO cannot be rewritten: the options it holds still
-            // apply, and start-up goes on.
         }
     }
 

@@ -18,13 +18,15 @@ protected:
 
 TEST_F(Recovery, TemporaryCopiesOfSavesCutShortGo) {
     WriteGroups({{"A", {"a"}}});
-    WriteData("velpar1.txt.Ab12Cd", "half");
-    WriteData("ALIAS.x9y8z7", "A\r\nB");
-    WriteData("poznamky.txt.abcdef", "mine");
+    WriteData("velpar1.txt.brevalo-Ab12Cd", "half");
+    WriteData("ALIAS.brevalo-x9y8z7", "A\r\nB");
+    WriteData("poznamky.txt.brevalo-abcdef", "mine");
+    WriteData("ALIAS.zaloha", "A\r\n"); // the user's own copy
     Start();
-    EXPECT_FALSE(DataExists("velpar1.txt.Ab12Cd"));
-    EXPECT_FALSE(DataExists("ALIAS.x9y8z7"));
-    EXPECT_TRUE(DataExists("poznamky.txt.abcdef")) << "not one of the program's";
+    EXPECT_FALSE(DataExists("velpar1.txt.brevalo-Ab12Cd"));
+    EXPECT_FALSE(DataExists("ALIAS.brevalo-x9y8z7"));
+    EXPECT_TRUE(DataExists("poznamky.txt.brevalo-abcdef")) << "not one of the program's";
+    EXPECT_TRUE(DataExists("ALIAS.zaloha")) << "not a temporary file at all";
     EXPECT_EQ(Lines(f()->CheckListBox1), (std::vector<AnsiString>{"a"}));
 }
 
@@ -32,7 +34,7 @@ TEST_F(Recovery, ADeletionStoppedBeforeItsAliasIsUndone) {
     // Deleting B of A, B, C: B's file was set aside, C's not yet moved down.
     WriteGroups({{"A", {"a"}}, {"B", {"b"}}, {"C", {"c"}}});
     groups::DeletionJournal j;
-    j.aliasInode = platform::FileInode(Data("ALIAS"));
+    j.newAlias = groups::AliasDigest("A\r\nC\r\n"); // not written yet
     j.moves = {{"velpar2.txt", "velpar.deleted1"}, {"velpar3.txt", "velpar2.txt"}};
     WriteJournal(j);
     ASSERT_TRUE(platform::RenameFile(Data("velpar2.txt"), Data("velpar.deleted1")));
@@ -57,7 +59,7 @@ TEST_F(Recovery, ADeletionWhoseAliasWasWrittenIsFinished) {
     WriteGroups({{"A", {"a"}}, {"C", {"c"}}});
     WriteData("velpar.deleted1", "b\r\n");
     groups::DeletionJournal j;
-    j.aliasInode = platform::FileInode(Data("ALIAS")) + 1; // ALIAS was replaced since
+    j.newAlias = groups::AliasDigest(ReadData("ALIAS")); // the ALIAS it wrote stands
     j.moves = {{"velpar2.txt", "velpar.deleted1"}, {"velpar3.txt", "velpar2.txt"}};
     WriteJournal(j);
     Start();
@@ -69,7 +71,7 @@ TEST_F(Recovery, ADeletionWhoseAliasWasWrittenIsFinished) {
 TEST_F(Recovery, DeletingTheOnlyGroupIsUndoneWithItsStandIn) {
     WriteGroups({{"A", {"a"}}});
     groups::DeletionJournal j;
-    j.aliasInode = platform::FileInode(Data("ALIAS"));
+    j.newAlias = groups::AliasDigest("Velpar1\r\n");
     j.moves = {{"velpar1.txt", "velpar.deleted1"}};
     j.createdFirst = true;
     WriteJournal(j);
@@ -88,7 +90,7 @@ TEST_F(Recovery, DeletingTheOnlyGroupIsUndoneWithItsStandIn) {
 
 TEST_F(Recovery, AJournalCutShortWasNeverActedOn) {
     WriteGroups({{"A", {"a"}}, {"B", {"b"}}});
-    WriteData(groups::JournalName, "brevalo deletion 1\r\nalias 1\r\nmove velpar2.txt\tvelpar.del");
+    WriteData(groups::JournalName, "brevalo deletion 2\r\nalias 1\r\nmove velpar2.txt\tvelpar.del");
     WriteData("velpar.deleted1", "x\r\n"); // someone else's: not in a whole journal
     Start();
     EXPECT_FALSE(DataExists(groups::JournalName));

@@ -26,6 +26,8 @@ for g in 1 2 3 4; do
         >"$W/DATA/velpar$g.txt"
 done
 awk 'BEGIN { for (i = 0; i < 500; i++) printf "riadok %d na import\r\n", i }' >"$W/texty/import.txt"
+# The user's own copy of a file: nothing may take it for a leftover.
+printf 'Prva\r\n' >"$W/DATA/ALIAS.zaloha"
 printf '1' >"$W/DATA/NASTAV1.ANO"
 printf '0 0' >"$W/DATA/NASTAV.ANO"
 "$probe" "$W" 0 2>>"$work/log" || { echo "the program does not start on the first files" >&2; exit 1; }
@@ -66,6 +68,11 @@ for round in $(seq 1 "$kills"); do
         damaged=$((damaged + 1))
         cp -a "$work/before" "$work/w.restart" && rm -rf "$W" && mv "$work/w.restart" "$W"
         continue
+    fi
+    if [ ! -f "$W/DATA/ALIAS.zaloha" ]; then
+        echo "round $round (seed $seed, $delay us): the user's ALIAS.zaloha is gone" >&2
+        damaged=$((damaged + 1))
+        printf 'Prva\r\n' >"$W/DATA/ALIAS.zaloha"
     fi
     if same_dir "$W/DATA" "$work/before/DATA"; then
         unchanged=$((unchanged + 1))

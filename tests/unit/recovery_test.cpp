@@ -4,19 +4,22 @@
 
 #include <gtest/gtest.h>
 
-TEST(LeftoverOfSave, OnlyTheProgramsOwnFilesWithATemporaryEnding) {
-    for (const char* yes : {"ALIAS.aB3dE9", "NASTAV.ANO.x1y2z3", "NASTAV1.ANO.QWERTY", "velpar1.txt.a1b2c3",
-                            "velpar12.txt.000000", "velpar.journal.abcdef"})
+TEST(LeftoverOfSave, OnlyTheProgramsOwnFilesWithItsTemporaryMark) {
+    for (const char* yes :
+         {"ALIAS.brevalo-aB3dE9", "NASTAV.ANO.brevalo-x1y2z3", "NASTAV1.ANO.brevalo-QWERTY",
+          "velpar1.txt.brevalo-a1b2c3", "velpar12.txt.brevalo-000000", "velpar.journal.brevalo-abcdef"})
         EXPECT_TRUE(storage::IsLeftoverOfSave(yes)) << yes;
-    for (const char* no : {"ALIAS", "velpar1.txt", "velpar1.txt.bak", "velpar1.txt.abcdefg", "velpar1.txt.abc-de",
-                           "velpar.txt.abcdef", "velpar01.txt.abcdef", "velparx.txt.abcdef", "poznamky.txt.abcdef",
-                           "ALIAS.abcde", ".abcdef", "velpar.deleted1"})
+    for (const char* no : {"ALIAS", "velpar1.txt", "ALIAS.zaloha", "velpar3.txt.backup", "NASTAV.ANO.backup",
+                           "velpar1.txt.aB3dE9", "velpar1.txt.brevalo-abcdefg", "velpar1.txt.brevalo-abc-de",
+                           "velpar.txt.brevalo-abcdef", "velpar01.txt.brevalo-abcdef", "poznamky.txt.brevalo-abcdef",
+                           "ALIAS.brevalo-abcde", ".brevalo-abcdef", "velpar.deleted1"})
         EXPECT_FALSE(storage::IsLeftoverOfSave(no)) << no;
 }
 
 TEST(DeletionJournal, ReadsBackWhatItWrote) {
     groups::DeletionJournal j;
-    j.aliasInode = 123456789012ull;
+    j.newAlias = groups::AliasDigest("A\r\nC\r\n");
+    EXPECT_EQ(j.newAlias.size(), 40u);
     j.moves = {{"velpar2.txt", "velpar.deleted1"}, {"velpar3.txt", "velpar2.txt"}};
     j.createdFirst = true;
     const AnsiString text = groups::JournalText(j);
@@ -28,7 +31,7 @@ TEST(DeletionJournal, ReadsBackWhatItWrote) {
 
 TEST(DeletionJournal, APartOrADamagedOneIsNone) {
     groups::DeletionJournal j;
-    j.aliasInode = 7;
+    j.newAlias = groups::AliasDigest("A\r\n");
     j.moves = {{"velpar2.txt", "velpar.deleted1"}};
     const AnsiString text = groups::JournalText(j);
     for (size_t cut = 0; cut < text.size() - 2; ++cut)
