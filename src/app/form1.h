@@ -177,6 +177,9 @@ public:
     // The marking buttons follow MarkedCount and the number of lines.
     void ApplyMarkButtonRule();
     int CountCheckedLines() const;
+    // The current group's file read again into the main list (another
+    // program changed it), unchecked, with its counters.
+    void ReloadCurrentGroup();
     void BeginGroupRename();
     void ReturnToSearch();
     // A record edit in progress ends unwritten (the main list changes under it).

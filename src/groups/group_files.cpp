@@ -175,7 +175,9 @@ void TForm1::DeleteGroupFiles(const std::vector<int>& positions) {
     // name never points at another group's records. The journal says the
     // same to the next start should this process end part way.
     groups::DeletionJournal journal;
-    if (names.empty()) names = storage::DefaultGroupNames(1); // no group left: an empty "Velpar1"
+    // No group left: an empty "Velpar1" takes their place.
+    journal.createdFirst = names.empty();
+    if (journal.createdFirst) names = storage::DefaultGroupNames(1);
     const AnsiString newAlias = platform::JoinLines(names);
     journal.newAlias = groups::AliasDigest(newAlias);
     for (const groups::FileMove& m : plan) {
@@ -187,7 +189,6 @@ void TForm1::DeleteGroupFiles(const std::vector<int>& positions) {
                                         : GroupFileName(m.to - 1);
         journal.moves.push_back({from.substr(DataDir.size()), to.substr(DataDir.size())});
     }
-    journal.createdFirst = positions.size() == static_cast<size_t>(groups->Count());
     const AnsiString journalFile = DataDir + groups::JournalName;
     platform::ReplaceWholeFile(journalFile, groups::JournalText(journal));
 
@@ -200,7 +201,6 @@ void TForm1::DeleteGroupFiles(const std::vector<int>& positions) {
             ++done;
         }
         if (journal.createdFirst) {
-            // No group left: an empty "Velpar1" takes their place.
             platform::ReplaceWholeFile(FirstGroupFile, "");
             createdFirst = true;
         }

@@ -51,10 +51,7 @@ void TForm1::SpeedButton10Click(TObject*) {
     // 9.
     SelectedGroupCount = 1;
     MarkedCount = 0;
-    Panel5->SetCaption(platform::IntToStr(CheckListBox1->Items()->Count()));
-    Panel6->SetCaption("0");
-    Panel19->SetCaption("1");
-    Panel11->SetCaption(platform::IntToStr(ListBox2->Items()->Count()));
+    ShowCounters();
     // 10.
     ComboBox1->Show();
     // 11.
@@ -152,10 +149,7 @@ void TForm1::SpeedButton11Click(TObject*) {
     }
     ListBox1->Clear();
     // 4.
-    TStrings* lines = CheckListBox1->Items();
-    lines->BeginUpdate();
-    for (int i = 0; i < lines->Count(); ++i) lines->SetChecked(i, false);
-    lines->EndUpdate();
+    CheckListBox1->Items()->SetAllChecked(false);
     MarkedCount = 0;
     // 5.
     ShowCounters();

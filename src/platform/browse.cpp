@@ -241,17 +241,20 @@ void TDirectoryListBox::Open(int index) { SetDirectory(Path(index)); }
 TFileListBox::TFileListBox(TWinControl* parent, const char* name) : TListBox(parent, name) {
     const AnsiString cwd = platform::GetCurrentDir();
     drive_ = platform::DriveOf(cwd);
+    // Listed once its mask or a directory is set: the form sets the mask
+    // right away, and a start-up need not read the folder twice.
     directory_ = cwd;
-    try {
-        list(cwd);
-    } catch (const EFileError&) {
-        // An unreadable working directory lists nothing until another is set.
-    }
 }
 
 void TFileListBox::SetMask(const AnsiString& mask) {
     mask_ = mask;
-    list(directory_);
+    if (listed_) return list(directory_);
+    // The first listing, of the working directory: one that cannot be read
+    // lists nothing until another directory is set.
+    try {
+        list(directory_);
+    } catch (const EFileError&) {
+    }
 }
 
 void TFileListBox::SetDirectory(const AnsiString& dir) {
@@ -287,6 +290,7 @@ void TFileListBox::list(const AnsiString& dir) {
     // The file chosen stays chosen while the same directory still lists it.
     const AnsiString chosen = dir == directory_ ? FileName() : AnsiString();
     directory_ = dir;
+    listed_ = true;
     Items()->Assign(std::move(names));
     int index = -1;
     for (int i = 0; i < Count() && !chosen.empty(); ++i)

@@ -96,7 +96,8 @@ private:
 // order, hidden files left out. OnClick runs when the user chooses a file,
 // with the mouse or the keyboard; listing the same directory again keeps the
 // chosen file while it is still there. Showing a directory makes it the
-// working directory. It starts at the working directory.
+// working directory. It starts at the working directory, listed once a mask
+// or a directory is set.
 class TFileListBox : public TListBox {
 public:
     TFileListBox(TWinControl* parent, const char* name);
@@ -120,5 +121,6 @@ private:
     AnsiString mask_ = "*.*";
     AnsiString directory_;
     AnsiString drive_;
+    bool listed_ = false;
     void list(const AnsiString& dir); // throws EFileError
 };

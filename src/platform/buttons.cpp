@@ -87,4 +87,3 @@ void TCheckBox::SetChecked(bool checked) {
     }
     if (OnClick) OnClick(this);
 }
-

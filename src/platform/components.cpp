@@ -116,4 +116,3 @@ TMenuItem* TPopupMenu::Add(const char* name, const AnsiString& caption) {
 }
 
 void TPopupMenu::Popup(int x, int y) { menu_->popup(QPoint(x, y)); }
-

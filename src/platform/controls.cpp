@@ -6,7 +6,6 @@
 
 #include <QWidget>
 
-
 #include <algorithm>
 
 // ---------------------------------------------------------------- components
@@ -163,4 +162,3 @@ bool TWinControl::Focused() const {
     const QWidget* w = widget_;
     return w->window()->focusWidget() == w;
 }
-

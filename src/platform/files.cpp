@@ -156,33 +156,11 @@ void ReplaceWholeFile(const AnsiString& path, std::string_view bytes) {
     const qint64 want = static_cast<qint64>(bytes.size());
     const qint64 wrote = want ? f.write(bytes.data(), want) : 0;
     if (wrote != want || !f.flush()) abandon(f.errorString());
-#ifdef Q_OS_UNIX
-    const int fd = f.handle();
-    // The new file keeps the old one's owner where that is permitted (a save
-    // run by another user, root say, must not take the file from its owner).
-    struct stat old {};
-    if (::stat(QFile::encodeName(target).constData(), &old) == 0) {
-        struct stat now {};
-        if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid)) {
-            if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-            (void)::fchmod(fd, old.st_mode & 07777);
-        }
-    }
-    // commit() syncs too but does not look at the result; a file whose bytes
-    // never reached the disk must not replace the old one.
-    if (::fdatasync(fd) != 0) abandon(QString::fromLocal8Bit(std::strerror(errno)));
-#endif
     if (!f.commit()) fail("Cannot write file", path, f.errorString());
 }
 #endif
 
 bool FileExists(const AnsiString& path) { return QFileInfo::exists(qpath(path)); }
-
-unsigned long long FileInode(const AnsiString& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return 0;
-    return static_cast<unsigned long long>(st.st_ino);
-}
 
 FileStamp StampOf(const AnsiString& path) {
     struct stat st {};
@@ -198,7 +176,7 @@ FileStamp StampOf(const AnsiString& path) {
 std::vector<AnsiString> FileNamesIn(const AnsiString& folder) {
     std::vector<AnsiString> names;
     QDir d(qpath(folder));
-    for (const QString& n : d.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+    for (const QString& n : d.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort))
         names.push_back(QFile::encodeName(n).toStdString());
     return names;
 }

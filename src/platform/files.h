@@ -22,9 +22,6 @@ inline constexpr const char* TemporaryMark = ".brevalo-";
 
 bool FileExists(const AnsiString& path);
 long long FileSize(const AnsiString& path); // -1: no such file
-// The file's inode (its identity: a whole-file write makes a new one); 0 when
-// there is no such file.
-unsigned long long FileInode(const AnsiString& path);
 // What a file is now: whether it is there, its size, inode and modification
 // time. Another program's write changes one of them.
 struct FileStamp {

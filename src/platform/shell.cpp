@@ -147,12 +147,12 @@ bool NotificationAreaAvailable() {
 }
 
 void UseTestNotificationArea(bool available) {
-    while (!icons().empty()) remove(icons().back().get());
+    ForgetTrayIcons(nullptr);
     testArea = available ? 1 : 0;
 }
 
 void ResetNotificationArea() {
-    while (!icons().empty()) remove(icons().back().get());
+    ForgetTrayIcons(nullptr);
     testArea = -1;
 }
 
@@ -167,7 +167,7 @@ void ClickTrayIcon(HWND window, UINT id, UINT button) { deliver(window, id, butt
 void ForgetTrayIcons(HWND window) {
     auto& all = icons();
     for (size_t i = all.size(); i-- > 0;)
-        if (all[i]->window == window) remove(all[i].get());
+        if (!window || all[i]->window == window) remove(all[i].get());
 }
 
 } // namespace platform

@@ -66,7 +66,7 @@ std::vector<TrayIconState> TrayIcons();
 // A click on an icon, delivered at once; `button` is WM_LBUTTONUP or
 // WM_RBUTTONUP.
 void ClickTrayIcon(HWND window, UINT id, UINT button);
-// Drops the icons of a window that goes away.
+// Drops the icons of a window that goes away (null: every icon).
 void ForgetTrayIcons(HWND window);
 
 } // namespace platform

@@ -123,6 +123,12 @@ void TStrings::SaveToFile(const AnsiString& path) const {
     platform::ReplaceWholeFile(path, platform::JoinLines(lines_));
 }
 
+void TStrings::SetAllChecked(bool checked) {
+    BeginUpdate();
+    for (int i = 0; i < Count(); ++i) SetChecked(i, checked);
+    EndUpdate();
+}
+
 void TStrings::SetChecked(int index, bool checked) {
     char& c = checked_[checkedIndex(index)];
     if ((c != 0) == checked) return;

@@ -52,6 +52,8 @@ public:
     // Check flags, used by the check list.
     bool Checked(int index) const { return checked_[checkedIndex(index)] != 0; }
     void SetChecked(int index, bool checked);
+    // Every line checked or unchecked, told to a shown list once.
+    void SetAllChecked(bool checked);
 
     // Between the two, a shown list is not told of each change; EndUpdate
     // tells it once. Calls nest.

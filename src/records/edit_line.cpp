@@ -159,19 +159,16 @@ bool TForm1::ApplyToCurrentFile(TStrings* target) {
     const bool rename = GroupRenameActive == 1;
     const AnsiString file = rename ? AliasFile : CurrentGroupFile;
     if (!ChangedElsewhere(file)) return true;
-    LoadLinesIfPresent(target, file);
     int found = -1;
     if (rename) {
+        LoadLinesIfPresent(target, file);
         // A group is its place in the list: only the same place is renamed.
         if (EditIndex < target->Count() && target->Strings(EditIndex) == EditedLine) found = EditIndex;
         if (CurrentGroup >= 0 && CurrentGroup < target->Count()) ListBox2->SetSelected(CurrentGroup, true);
     } else {
+        ReloadCurrentGroup();
         for (int i = 0; i < target->Count() && found < 0; ++i)
             if (target->Strings(i) == EditedLine) found = i;
-        Panel5->SetCaption(platform::IntToStr(target->Count()));
-        MarkedCount = 0;
-        ApplyMarkButtonRule();
-        Panel6->SetCaption("0");
     }
     if (found >= 0) {
         EditIndex = found;

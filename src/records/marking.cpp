@@ -17,6 +17,14 @@ void TForm1::ApplyMarkButtonRule() {
     SpeedButton7->SetEnabled(MarkedCount == 0 || MarkedCount < lines);
 }
 
+void TForm1::ReloadCurrentGroup() {
+    LoadLinesIfPresent(CheckListBox1->Items(), CurrentGroupFile);
+    MarkedCount = 0;
+    ApplyMarkButtonRule();
+    Panel5->SetCaption(platform::IntToStr(CheckListBox1->Items()->Count()));
+    Panel6->SetCaption("0");
+}
+
 int TForm1::CountCheckedLines() const {
     const TStrings* lines = CheckListBox1->Items();
     int n = 0;
@@ -80,9 +88,7 @@ void TForm1::SpeedButton7Click(TObject*) {
     }
     // 2.
     TStrings* lines = CheckListBox1->Items();
-    lines->BeginUpdate();
-    for (int i = 0; i < lines->Count(); ++i) lines->SetChecked(i, true);
-    lines->EndUpdate();
+    lines->SetAllChecked(true);
     // 3.
     SpeedButton4->SetEnabled(true);
     if (ImportMode == 0) {
@@ -100,10 +106,7 @@ void TForm1::SpeedButton7Click(TObject*) {
 
 void TForm1::SpeedButton6Click(TObject*) {
     // 1.
-    TStrings* lines = CheckListBox1->Items();
-    lines->BeginUpdate();
-    for (int i = 0; i < lines->Count(); ++i) lines->SetChecked(i, false);
-    lines->EndUpdate();
+    CheckListBox1->Items()->SetAllChecked(false);
     // 2.
     SpeedButton4->SetEnabled(false);
     if (ImportMode == 1) {

@@ -19,11 +19,8 @@ void TForm1::Button1Click(TObject*) {
     // Another program changed the file since it was read: the record goes
     // into the file as it is now.
     if (ChangedElsewhere(CurrentGroupFile)) {
-        LoadLinesIfPresent(CheckListBox1->Items(), CurrentGroupFile);
+        ReloadCurrentGroup();
         if (!added.empty()) CheckListBox1->Items()->Add(added);
-        MarkedCount = 0;
-        ApplyMarkButtonRule();
-        Panel6->SetCaption("0");
     }
     Panel5->SetCaption(platform::IntToStr(CheckListBox1->Items()->Count()));
     SaveLines(CheckListBox1->Items(), CurrentGroupFile);

@@ -17,14 +17,14 @@ AnsiString firstLine(TStrings* scratch, const AnsiString& path) {
 } // namespace
 
 void TForm1::LoadLinesIfPresent(TStrings* list, const AnsiString& path, bool remember) {
-    if (!platform::FileExists(path)) {
-        list->Clear();
-        // A file another program makes meanwhile is a change too.
-        if (remember) KnownFiles[path] = platform::FileStamp{};
-        return;
-    }
     // Stamped before reading: a change made while it is read shows as one.
     const platform::FileStamp stamp = platform::StampOf(path);
+    if (!stamp.exists) {
+        list->Clear();
+        // A file another program makes meanwhile is a change too.
+        if (remember) KnownFiles[path] = stamp;
+        return;
+    }
     const std::string bytes = platform::ReadWholeFile(path);
     // A NUL (the file damaged by another program) ends what a list reads;
     // the lines after it would be gone with the next save, so the file is
@@ -74,13 +74,7 @@ void TForm1::StartUp() {
     {
         TStrings* dirs = ListBox4->Items();
         for (int i = 0; i < DriveComboBox1->ItemCount(); ++i) dirs->Add(DriveComboBox1->Item(i));
-        const AnsiString current = DriveComboBox1->Text();
-        for (int i = 0; i < dirs->Count() && i < 100; ++i) {
-            if ((*dirs)[i] != current) continue;
-            dirs->Delete(i);
-            dirs->Insert(i, workingDir);
-            break;
-        }
+        if (const int i = CurrentDriveEntry(); i >= 0) dirs->Put(i, workingDir);
     }
 
     // 3.
