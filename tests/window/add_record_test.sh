@@ -10,9 +10,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 [ $# -eq 1 ] || fail "usage: $0 <path of brevalo>"
 need_tools Xvfb xkbcomp xdotool xprop xwininfo xxd cmp iconv
 
-WORK="$(mktemp -d)"
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+make_work_dir
 
 key='abc'
 # Every Slovak letter with a diacritic, both cases: each must survive the

@@ -46,6 +46,14 @@ cleanup() {
     exit "$rc"
 }
 
+# A fresh working folder in WORK, removed (with the program and Xvfb ended)
+# when the test ends.
+make_work_dir() {
+    WORK="$(mktemp -d)"
+    trap cleanup EXIT
+    trap 'exit 130' INT TERM
+}
+
 # Starts Xvfb on the first display number that is free; exports DISPLAY.
 start_xvfb() {
     local n

@@ -10,9 +10,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 [ $# -eq 1 ] || fail "usage: $0 <path of brevalo>"
 need_tools Xvfb xdotool xwininfo cmp
 
-WORK="$(mktemp -d)"
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+make_work_dir
 
 mkdir -p "$WORK/run"
 printf 'not a directory' >"$WORK/run/DATA"

@@ -11,9 +11,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 [ $# -eq 1 ] || fail "usage: $0 <build directory>"
 need_tools Xvfb xdotool xprop xwininfo od cmake desktop-file-validate appstreamcli
 
-WORK="$(mktemp -d)"
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+make_work_dir
 
 P="$WORK/prefix"
 cmake --install "$1" --prefix "$P" >"$WORK/install.log" 2>&1 || { cat "$WORK/install.log" >&2; fail "cmake --install failed"; }

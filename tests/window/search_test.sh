@@ -12,9 +12,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 [ $# -eq 1 ] || fail "usage: $0 <path of brevalo>"
 need_tools Xvfb xkbcomp xdotool xprop xwininfo cmp iconv
 
-WORK="$(mktemp -d)"
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+make_work_dir
 
 # Three groups; "žil" finds Žilina, zilina and ŽILINA in all three, and
 # "in" finds Trenčín too.

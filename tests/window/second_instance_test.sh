@@ -11,9 +11,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 [ $# -eq 1 ] || fail "usage: $0 <path of brevalo>"
 need_tools Xvfb xdotool xprop xwininfo cmp
 
-WORK="$(mktemp -d)"
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+make_work_dir
 
 D="$WORK/run/DATA"
 mkdir -p "$D"

@@ -9,9 +9,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 [ $# -eq 1 ] || fail "usage: $0 <path of brevalo>"
 need_tools Xvfb xdotool xprop xwininfo xxd cmp
 
-WORK="$(mktemp -d)"
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+make_work_dir
 
 start_xvfb
 start_program "$1"
