@@ -118,10 +118,16 @@ public:
     // The font's size in points.
     void SetFontSize(int points);
     // Prints the lines as one job named `title` on the printer: A4, the
-    // control's font (monospaced), from the top left of the printable area,
-    // a new sheet whenever one is full; a line too long for the width goes
-    // on in the next line. Throws EPrinterError when the printer fails.
+    // control's font (monospaced), 74 lines a sheet from the top left of the
+    // printable area, whose height they share; a line too long for the width
+    // goes on in the next line (at PrintColumns). The page range and copies
+    // chosen in the dialog are honoured. Output to a file is written aside
+    // and put in place only when whole. Throws EPrinterError when the
+    // printer or the file fails.
     void Print(const AnsiString& title);
+    // The characters a printed line holds before it wraps, in the printer's
+    // printable width at a font of `points`.
+    int PrintColumns(int points) const;
 
 private:
     std::unique_ptr<TStrings> lines_;

@@ -11,6 +11,10 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
 
 namespace {
 
@@ -107,38 +111,125 @@ void TRichEdit::SetFontSize(int points) {
     SetFont(f);
 }
 
+namespace {
+
+constexpr int LinesPerSheet = 74;
+
+// The control's font at `points`, monospaced, as it goes on paper.
+QFont printingFont(const TFont& look, double points) {
+    QFont font = platform::ToQFont(look);
+    font.setPointSizeF(points);
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    return font;
+}
+
+int columnsFor(const QFont& font, QPrinter& printer) {
+    const QFontMetricsF metrics(font, &printer);
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    return std::max(1, static_cast<int>(page.width() / std::max(1.0, metrics.horizontalAdvance(QLatin1Char('M')))));
+}
+
+double pointsOf(const TFont& f) { return f.Height > 0 ? f.Height : -f.Height * 72.0 / 96.0; }
+
+// A PDF is whole when its last bytes are the end-of-file mark: a write that
+// failed part way (a full disk) leaves it without.
+bool wholePdf(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 6) return false;
+    f.seek(std::max<qint64>(0, f.size() - 16));
+    return f.readAll().trimmed().endsWith("%%EOF");
+}
+
+} // namespace
+
+int TRichEdit::PrintColumns(int points) const {
+    return columnsFor(printingFont(font_, points), platform::Printer());
+}
+
 void TRichEdit::Print(const AnsiString& title) {
     QPrinter& printer = platform::Printer();
     printer.setDocName(platform::ToQt(title));
-    QPainter painter;
-    if (!painter.begin(&printer)) throw EPrinterError("Printer is not ready");
-    // The control's font at its size in points, monospaced.
-    QFont font = platform::ToQFont(font_);
-    font.setPointSizeF(font_.Height > 0 ? font_.Height : -font_.Height * 72.0 / 96.0);
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
-    painter.setFont(font);
-    const QFontMetrics metrics(font, &printer);
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const int lineHeight = metrics.lineSpacing();
-    const int perLine = std::max(1, page.width() / std::max(1, metrics.horizontalAdvance(QLatin1Char('M'))));
-    int y = 0;
-    const auto nextLine = [&] {
-        if (y + lineHeight > page.height()) {
-            if (!printer.newPage()) throw EPrinterError("Printer error");
-            y = 0;
+
+    // Output to a file goes to a file of its own beside it first.
+    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+    const QString target = printer.outputFileName();
+    std::unique_ptr<QTemporaryFile> aside;
+    if (toFile) {
+        aside = std::make_unique<QTemporaryFile>(target + QStringLiteral(".XXXXXX"));
+        if (!aside->open())
+            throw EPrinterError(platform::Cp1250("Tlač sa nepodarila: súbor ") + platform::FromQtLossy(QFileInfo(target).fileName()) +
+                                platform::Cp1250(" sa nedá vytvoriť."));
+        aside->close();
+        printer.setOutputFileName(aside->fileName());
+    }
+    struct RestoreName {
+        QPrinter& printer;
+        bool toFile;
+        QString target;
+        ~RestoreName() {
+            if (toFile) printer.setOutputFileName(target);
         }
-    };
+    } restore{printer, toFile, target};
+
+    const QFont font = printingFont(font_, pointsOf(font_));
+    const QFontMetricsF metrics(font, &printer);
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    // 74 lines share the printable height, so the sheets printed are the
+    // sheets estimated.
+    const double pitch = page.height() / static_cast<double>(LinesPerSheet);
+    const int perLine = columnsFor(font, printer);
+
+    // The printed lines, a long line wrapped, then cut into sheets.
+    std::vector<QString> printed;
     for (int i = 0; i < lines_->Count(); ++i) {
         const QString text = platform::ToQt((*lines_)[i]);
-        // A line longer than the sheet is wide goes on in the next line.
         qsizetype at = 0;
         do {
-            nextLine();
-            painter.drawText(0, y + metrics.ascent(), text.mid(at, perLine));
-            y += lineHeight;
+            printed.push_back(text.mid(at, perLine));
             at += perLine;
         } while (at < text.size());
     }
-    if (!painter.end() || printer.printerState() == QPrinter::Error) throw EPrinterError("Printer error");
+    const int sheets = static_cast<int>((printed.size() + LinesPerSheet - 1) / LinesPerSheet);
+
+    // The sheets asked for in the dialog, in the order they come out. Where
+    // the printer makes no copies of its own, they are printed here.
+    int from = 1, to = sheets;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = std::max(1, printer.fromPage());
+        to = std::min(sheets, printer.toPage() > 0 ? printer.toPage() : sheets);
+    }
+    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+    std::vector<int> order;
+    if (printer.collateCopies()) {
+        for (int c = 0; c < copies; ++c)
+            for (int s = from; s <= to; ++s) order.push_back(s);
+    } else {
+        for (int s = from; s <= to; ++s)
+            for (int c = 0; c < copies; ++c) order.push_back(s);
+    }
+
+    QPainter painter;
+    if (!painter.begin(&printer)) throw EPrinterError(platform::Cp1250("Tlačiareň nie je pripravená."));
+    painter.setFont(font);
+    for (size_t n = 0; n < order.size(); ++n) {
+        if (n > 0 && !printer.newPage()) {
+            painter.end();
+            throw EPrinterError(platform::Cp1250("Chyba tlačiarne."));
+        }
+        const size_t first = static_cast<size_t>(order[n] - 1) * LinesPerSheet;
+        for (size_t l = first; l < printed.size() && l < first + LinesPerSheet; ++l)
+            painter.drawText(QPointF(0, (static_cast<double>(l - first)) * pitch + metrics.ascent()), printed[l]);
+    }
+    if (!painter.end() || printer.printerState() == QPrinter::Error)
+        throw EPrinterError(platform::Cp1250("Chyba tlačiarne."));
+    if (toFile) {
+        if (!wholePdf(aside->fileName()))
+            throw EPrinterError(platform::Cp1250("Tlač sa nepodarila: súbor ") + platform::FromQtLossy(QFileInfo(target).fileName()) +
+                                platform::Cp1250(" sa nedal celý zapísať (plný disk?). Nič sa neuložilo."));
+        if (std::rename(QFile::encodeName(aside->fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+            throw EPrinterError(platform::Cp1250("Tlač sa nepodarila: súbor ") + platform::FromQtLossy(QFileInfo(target).fileName()) +
+                                platform::Cp1250(" sa nedá zapísať."));
+        aside->setAutoRemove(false);
+    }
 }

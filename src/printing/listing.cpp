@@ -32,8 +32,17 @@ std::vector<AnsiString> FoundListing(const std::vector<AnsiString>& found, std::
     return listing;
 }
 
+long long PrintedLines(const std::vector<AnsiString>& listing, long long columns) {
+    if (columns < 1) columns = 1;
+    long long n = 0;
+    for (const AnsiString& l : listing) {
+        const auto length = static_cast<long long>(l.size());
+        n += length == 0 ? 1 : (length + columns - 1) / columns;
+    }
+    return n;
+}
+
 long long SheetEstimate(long long lines) {
-    constexpr long long LinesPerSheet = 74;
     return lines <= 0 ? 0 : (lines + LinesPerSheet - 1) / LinesPerSheet;
 }
 

@@ -29,8 +29,15 @@ std::vector<AnsiString> GroupsListing(const std::vector<Group>& groups, std::str
 // The found lines as one block.
 std::vector<AnsiString> FoundListing(const std::vector<AnsiString>& found, std::string_view date);
 
-// A4 sheets for a listing: 74 lines a sheet, a part sheet counted whole;
-// no lines, no sheets.
+// Lines printed on one A4 sheet.
+constexpr long long LinesPerSheet = 74;
+
+// The printed lines of a listing whose lines wrap after `columns`
+// characters: a line takes as many as it needs, an empty line one.
+long long PrintedLines(const std::vector<AnsiString>& listing, long long columns);
+
+// A4 sheets for so many printed lines: 74 a sheet, a part sheet counted
+// whole; no lines, no sheets.
 long long SheetEstimate(long long lines);
 
 } // namespace printing

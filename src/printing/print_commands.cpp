@@ -5,17 +5,24 @@
 #include "platform/clock.h"
 #include "printing/listing.h"
 
+namespace {
+constexpr int PrintedFontSize = 10; // points
+} // namespace
+
 void TForm1::PreparePreview() { RichEdit1->Lines()->Clear(); }
 
 void TForm1::PrintPreview() {
     // 1.–3.
-    const long long sheets = printing::SheetEstimate(RichEdit1->Lines()->Count());
+    // The lines as they will be laid out on paper: long ones wrap at the
+    // column the printer's width gives the printing font.
+    const long long sheets = printing::SheetEstimate(
+        printing::PrintedLines(RichEdit1->Lines()->Lines(), RichEdit1->PrintColumns(PrintedFontSize)));
     Panel16->Show();
     Panel16->SetCaption(platform::IntToStr(sheets));
     RichEdit1->Show();
     // 4.–5. A printer error leaves the preview up and ends the command.
     if (PrintDialog1->Execute()) {
-        RichEdit1->SetFontSize(10);
+        RichEdit1->SetFontSize(PrintedFontSize);
         RichEdit1->Print(Panel4->Caption());
     }
     // 6.
@@ -76,7 +83,6 @@ void TForm1::SpeedButton5Click(TObject*) {
     if (printed) {
         ListBox2->ClearSelection();
         ListBox2->SetSelected(CurrentGroup, true);
-        SelectedGroupCount = 1;
     } else {
         ReturnToCurrentGroupAlone();
     }

@@ -1,11 +1,13 @@
 // The three print commands: the listing previewed with its sheet estimate,
 // the dialog answered through its seam, printing to a PDF file, and what
 // each command does afterwards.
+#include "common/disk_full.h"
 #include "form/form_fixture.h"
 #include "platform/clock.h"
 #include "printing/listing.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
@@ -181,6 +183,124 @@ TEST_F(Printing, APrintToPdfHoldsTheListingPageByPage) {
     for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], expected[i]) << "line " << i;
     for (size_t i = 0; i + 1 < perPage.size(); ++i) EXPECT_EQ(perPage[i], perPage[0]) << "page " << i + 1;
     EXPECT_LE(perPage.back(), perPage[0]);
+}
+
+// Pages of a printed PDF, as pdfinfo reads them; -1 where it cannot.
+int PdfPages(const QString& pdf) {
+    const QString pdfinfo = QStandardPaths::findExecutable("pdfinfo");
+    if (pdfinfo.isEmpty()) return -1;
+    QProcess p;
+    p.start(pdfinfo, {pdf});
+    if (!p.waitForFinished(30000)) return -1;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
+        if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+// On A4 with the printer's own margins, the sheets the preview estimates
+// are the sheets printed: 74 lines a sheet, and a line too long for the
+// width counted by the lines it wraps into.
+TEST_F(Printing, TheEstimateIsTheSheetsPrinted) {
+    if (QStandardPaths::findExecutable("pdfinfo").isEmpty()) GTEST_SKIP() << "pdfinfo is not installed";
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines; // one group's
+        const char* sheets;
+    };
+    const auto numbered = [](int n, size_t width) {
+        std::vector<std::string> v;
+        for (int i = 0; i < n; ++i) {
+            std::string l = " k" + std::to_string(100000 + i) + " - ";
+            l.resize(std::max(width, l.size()), 'x');
+            v.push_back(l);
+        }
+        return v;
+    };
+    const Case cases[] = {
+        {"147 listing lines", numbered(144, 40), "2"},
+        {"148 listing lines", numbered(145, 40), "2"},
+        {"3,154 listing lines", numbered(3151, 73), "43"},
+        {"lines twice the width", numbered(60, 180), nullptr},
+    };
+    for (const Case& c : cases) {
+        Stop();
+        WriteGroups({{"G", c.lines}});
+        Start();
+        const QString pdf = QString::fromStdString(WorkDir()) + "/sheets.pdf";
+        QFile::remove(pdf);
+        Answer(true, pdf);
+        Click(f()->SpeedButton3);
+        ASSERT_TRUE(Messages.empty()) << c.what << ": " << Messages.front();
+        if (c.sheets) {
+            EXPECT_EQ(seen.sheets, c.sheets) << c.what;
+        }
+        EXPECT_EQ(PdfPages(pdf), std::stoi(seen.sheets)) << c.what;
+    }
+    EXPECT_GT(std::stoi(seen.sheets), 1) << "the long lines wrap: more than 63 lines";
+}
+
+// The page range and the copies chosen in the dialog are what comes out.
+TEST_F(Printing, ThePageRangeAndCopiesAreHonoured) {
+    if (QStandardPaths::findExecutable("pdfinfo").isEmpty()) GTEST_SKIP() << "pdfinfo is not installed";
+    std::vector<std::string> lines;
+    for (int i = 0; i < 200; ++i) lines.push_back(" line " + std::to_string(i));
+    WriteGroups({{"G", lines}}); // 203 listing lines: 3 sheets
+    struct Case {
+        int from, to, copies, pages;
+    };
+    const Case cases[] = {{0, 0, 1, 3}, {2, 2, 1, 1}, {2, 3, 1, 2}, {3, 9, 1, 1}, {0, 0, 2, 6}, {1, 1, 3, 3}};
+    for (const Case& c : cases) {
+        Start();
+        const QString pdf = QString::fromStdString(WorkDir()) + "/range.pdf";
+        QFile::remove(pdf);
+        TPrintDialog::SetAnswer([&](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            printer.setPrintRange(c.from ? QPrinter::PageRange : QPrinter::AllPages);
+            printer.setFromTo(c.from, c.to);
+            printer.setCopyCount(c.copies);
+            return true;
+        });
+        Click(f()->SpeedButton3);
+        ASSERT_TRUE(Messages.empty()) << Messages.front();
+        EXPECT_EQ(PdfPages(pdf), c.pages) << c.from << "-" << c.to << " x" << c.copies;
+    }
+    TPrintDialog::SetAnswer([](QPrinter& printer) {
+        printer.setPrintRange(QPrinter::AllPages);
+        printer.setFromTo(0, 0);
+        printer.setCopyCount(1);
+        return false;
+    });
+    Click(f()->SpeedButton8);
+}
+
+// Printing to a file on a full disk fails, says so, and leaves no part of a
+// file: an older file of that name stays as it was.
+TEST_F(Printing, APrintThatCannotBeWrittenWholeIsAnErrorAndLeavesNoPart) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 500; ++i) lines.push_back(" line " + std::to_string(i) + std::string(50, 'x'));
+    WriteGroups({{"G", lines}});
+    Start();
+    const QString dir = QString::fromStdString(WorkDir()) + "/out";
+    QDir().mkpath(dir);
+    const QString pdf = dir + "/listing.pdf";
+    {
+        QFile old(pdf);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("older");
+    }
+    Answer(true, pdf);
+    {
+        DiskFull full(4096);
+        Click(f()->SpeedButton3);
+    }
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_NE(Messages[0].find("listing.pdf"), std::string::npos) << Messages[0];
+    EXPECT_TRUE(f()->RichEdit1->Visible()) << "as after any printer error";
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{"listing.pdf"}) << "no part of a file is left";
+    QFile old(pdf);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("older"));
 }
 
 // A printer that fails: its error is shown, the preview stays over the

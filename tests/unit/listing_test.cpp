@@ -47,4 +47,21 @@ TEST(Listing, SheetEstimate) {
     for (const auto& [lines, sheets] : cases) EXPECT_EQ(printing::SheetEstimate(lines), sheets) << lines;
 }
 
+// A line longer than the sheet is wide takes as many printed lines as it
+// wraps into; an empty line takes one.
+TEST(Listing, PrintedLinesCountWrappedLines) {
+    struct Case {
+        std::vector<AnsiString> listing;
+        long long columns, printed;
+    };
+    const Case cases[] = {
+        {{}, 80, 0},
+        {{"", "a", std::string(80, 'x')}, 80, 3},
+        {{std::string(81, 'x')}, 80, 2},
+        {{std::string(160, 'x'), std::string(161, 'x')}, 80, 5},
+        {{"abc"}, 0, 3}, // no width at all: a character a line
+    };
+    for (const Case& c : cases) EXPECT_EQ(printing::PrintedLines(c.listing, c.columns), c.printed) << c.columns;
+}
+
 } // namespace
