@@ -120,7 +120,6 @@ public:
 
     // ---- form state shared by the handlers
     int CurrentGroup = 0;
-    int SelectedGroupCount = 1;
     int MarkedCount = 0;
     int FoundCount = 0;
     int StripState = 0;
@@ -150,6 +149,16 @@ public:
     // A file to import larger than this is read on a thread of its own.
     static constexpr long long LargeImportFile = 1 << 20; // bytes
 
+    // The number of groups selected in the group list: read from the
+    // selection itself, so it can never disagree with it.
+    int SelectedGroupCount() const;
+
+    // A save of the main list or of the group names that failed leaves the
+    // list showing lines its file lacks. The next save of that file writes
+    // them; until then the file is named here.
+    AnsiString UnsavedRecordsFile;
+    bool UnsavedGroupNames = false;
+
     // ---- shared operations
     void UpdateTitle();
     void ShowSelectedGroups();
@@ -164,8 +173,14 @@ public:
     // `remember` false: read for a listing only, the main list is not what
     // the file holds now.
     void LoadLinesIfPresent(TStrings* list, const AnsiString& path, bool remember = true);
-    // Writes a group file or ALIAS and remembers what it is now.
+    // Writes a group file or ALIAS and remembers what it is now. A failure
+    // of the main list or of the group list marks it unsaved (above).
     void SaveLines(const TStrings* list, const AnsiString& path);
+    // Before the main list is replaced (another group, a reload) or the
+    // program ends: lines its file lacks are written now if the file is
+    // still the one read, else the user is told they are not stored.
+    void KeepUnsavedRecords();
+    void KeepUnsavedGroupNames();
     // The file is no longer what this program last read or wrote: another
     // program changed it. A file never read counts as unchanged.
     bool ChangedElsewhere(const AnsiString& path) const;

@@ -10,6 +10,21 @@ void TForm1::SpeedButton2Click(TObject*) {
     // In import mode the new group is the import target; the main list
     // keeps the file being imported with its marks.
     const bool importing = ImportMode == 1;
+    // 2. first: a name that cannot be stored is taken back out of the list,
+    //    and the marks, the counters and the buttons stay as they were.
+    //    Group names changed by another program are taken as they are now.
+    TStrings* groups = ListBox2->Items();
+    if (ChangedElsewhere(AliasFile)) LoadLinesIfPresent(groups, AliasFile);
+    const int n = groups->Count() + 1;
+    const bool namesUnsaved = UnsavedGroupNames;
+    groups->Add(storage::DefaultGroupNames(n).back());
+    try {
+        SaveLines(groups, AliasFile);
+    } catch (...) {
+        groups->Delete(n - 1);
+        UnsavedGroupNames = namesUnsaved;
+        throw;
+    }
     // 1.
     SpeedButton5->SetEnabled(false);
     if (!importing) {
@@ -17,22 +32,12 @@ void TForm1::SpeedButton2Click(TObject*) {
         SpeedButton6->SetEnabled(false);
         SpeedButton7->SetEnabled(true);
     }
-    // 2. A name that cannot be stored is taken back out of the list. Group
-    //    names changed by another program are taken as they are now.
-    TStrings* groups = ListBox2->Items();
-    if (ChangedElsewhere(AliasFile)) LoadLinesIfPresent(groups, AliasFile);
-    const int n = groups->Count() + 1;
-    groups->Add(storage::DefaultGroupNames(n).back());
-    try {
-        SaveLines(groups, AliasFile);
-    } catch (...) {
-        groups->Delete(n - 1);
-        throw;
-    }
-    // 3. A file of that name left from before keeps its lines.
+    // 3. The new group alone is selected from here on. A file of that name
+    //    left from before keeps its lines.
     CurrentGroup = n - 1;
     CurrentGroupFile = GroupFileName(CurrentGroup);
-    SelectedGroupCount = 1;
+    ListBox2->ClearSelection();
+    ListBox2->SetSelected(CurrentGroup, true);
     WorkFile.CreateEmpty(CurrentGroupFile);
     // 4.
     if (!importing) {
@@ -74,7 +79,6 @@ void TForm1::SpeedButton1Click(TObject*) {
     Button4->SetCancel(false);
     Button7->SetCancel(true);
     SetConfirmState(true);
-    SpeedButton2->SetEnabled(false);
     // 5.
     if (CheckListBox1->Items()->Count() == 0) {
         Panel13->Hide();
@@ -107,7 +111,9 @@ void TForm1::Button6Click(TObject*) {
     if (ChangedElsewhere(AliasFile)) {
         Button7Click(nullptr);
         LoadLinesIfPresent(ListBox2->Items(), AliasFile);
-        CurrentGroup = std::min(CurrentGroup, ListBox2->Items()->Count() - 1);
+        // The current group, selected and shown as the names are now.
+        CurrentGroup = std::max(0, std::min(CurrentGroup, ListBox2->Items()->Count() - 1));
+        if (CurrentGroup < ListBox2->Items()->Count()) ListBox2->SetSelected(CurrentGroup, true);
         ListBox2Click(nullptr);
         Application->ShowMessage(platform::Cp1250(
             "Zoznam skupín medzitým zmenil iný program. Skupiny sa nezmazali; zoznam ukazuje skupiny, ako sú teraz."));
@@ -119,6 +125,11 @@ void TForm1::Button6Click(TObject*) {
     for (int i = 0; i < ListBox2->Items()->Count(); ++i)
         if (ListBox2->Selected(i)) positions.push_back(i);
     const int groupCount = ListBox2->Items()->Count();
+    // Records a failed save left unwritten are written before the files are
+    // renumbered under them, unless their group is one of those deleted.
+    for (const int p : positions)
+        if (UnsavedRecordsFile == GroupFileName(p)) UnsavedRecordsFile.clear();
+    KeepUnsavedRecords();
     DeleteGroupFiles(positions);
     const int shown = groups::GroupShownAfter(groupCount, positions);
     CurrentGroup = shown < 0 ? 0 : shown;
@@ -141,7 +152,6 @@ void TForm1::Button6Click(TObject*) {
     // 7.
     ListBox2->ClearSelection();
     ListBox2->SetSelected(CurrentGroup, true);
-    SelectedGroupCount = 1;
     Panel19->SetCaption("1");
     UpdateTitle();
     // 8.
@@ -180,10 +190,11 @@ void TForm1::DeleteGroupFiles(const std::vector<int>& positions) {
     if (journal.createdFirst) names = storage::DefaultGroupNames(1);
     const AnsiString newAlias = platform::JoinLines(names);
     journal.newAlias = groups::AliasDigest(newAlias);
-    for (const groups::FileMove& m : plan) {
+    std::set<int> existing;
+    for (int i = 0; i < groups->Count(); ++i)
+        if (platform::FileExists(GroupFileName(i))) existing.insert(i + 1);
+    for (const groups::FileMove& m : groups::MovesOfExistingFiles(plan, std::move(existing))) {
         const AnsiString from = GroupFileName(m.from - 1);
-        // A group without a file has nothing to move.
-        if (!platform::FileExists(from)) continue;
         const AnsiString to = m.to == 0 ? DataDir + "velpar.deleted" +
                                               platform::IntToStr(static_cast<long long>(journal.moves.size()) + 1)
                                         : GroupFileName(m.to - 1);
@@ -223,4 +234,6 @@ void TForm1::DeleteGroupFiles(const std::vector<int>& positions) {
         if (groups::IsSetAside(m.to)) platform::DeleteFile(DataDir + m.to);
     platform::DeleteFile(journalFile);
     groups->Assign(std::move(names));
+    // The names as ALIAS now holds them, a rename that failed before among them.
+    UnsavedGroupNames = false;
 }

@@ -1,6 +1,8 @@
 // The group list: its selection decides what the main list shows.
 #include "app/form1.h"
 
+int TForm1::SelectedGroupCount() const { return ListBox2->SelCount(); }
+
 void TForm1::ShowSelectedGroups() {
     const int lastRead = CurrentGroup;
     // In import mode the main list keeps the file being imported, with its
@@ -10,13 +12,13 @@ void TForm1::ShowSelectedGroups() {
     SpeedButton5->SetEnabled(true);
     SpeedButton1->SetEnabled(true);
     if (showGroups) {
+        KeepUnsavedRecords();
         MarkedCount = 0;
         SpeedButton7->SetEnabled(true);
         SpeedButton4->SetEnabled(false);
         SpeedButton6->SetEnabled(false);
         CheckListBox1->Clear();
     }
-    SelectedGroupCount = 0;
 
     // The selected groups' lines, gathered in group order and file order and
     // added to the sorted main list at once (the same order as adding them
@@ -26,7 +28,6 @@ void TForm1::ShowSelectedGroups() {
     try {
         for (int i = 0; i < ListBox2->Items()->Count(); ++i) {
             if (!ListBox2->Selected(i)) continue;
-            ++SelectedGroupCount;
             CurrentGroup = i;
             CurrentGroupFile = GroupFileName(i);
             if (!showGroups) continue;
@@ -46,11 +47,13 @@ void TForm1::ShowSelectedGroups() {
         try {
             ReturnToCurrentGroupAlone();
         } catch (...) {
-            // That one cannot be read now either: nothing is shown, and the
-            // record commands reload it before they save anything.
+            // That one cannot be read now either: nothing is shown and
+            // nothing is selected, and the record commands reload it before
+            // they save anything.
+            ListBox2->ClearSelection();
             CheckListBox1->Clear();
-            SelectedGroupCount = 0;
             Panel5->SetCaption("0");
+            Panel19->SetCaption("0");
         }
         throw;
     }
@@ -67,17 +70,17 @@ void TForm1::ShowSelectedGroups() {
 void TForm1::ShowCounters() {
     Panel5->SetCaption(platform::IntToStr(CheckListBox1->Items()->Count()));
     Panel6->SetCaption(platform::IntToStr(MarkedCount));
-    Panel19->SetCaption(platform::IntToStr(SelectedGroupCount));
+    Panel19->SetCaption(platform::IntToStr(SelectedGroupCount()));
     Panel11->SetCaption(platform::IntToStr(ListBox2->Items()->Count()));
 }
 
 void TForm1::ReturnToCurrentGroupAlone() {
+    KeepUnsavedRecords();
     ListBox2->ClearSelection();
     ListBox2->SetSelected(CurrentGroup, true);
     CheckListBox1->Clear();
     CurrentGroupFile = GroupFileName(CurrentGroup);
     LoadLinesIfPresent(CheckListBox1->Items(), CurrentGroupFile);
-    SelectedGroupCount = 1;
     Panel19->SetCaption("1");
     Panel5->SetCaption(platform::IntToStr(CheckListBox1->Items()->Count()));
 }

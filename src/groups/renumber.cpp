@@ -17,6 +17,16 @@ std::vector<FileMove> RenumberPlan(int groups, const std::vector<int>& deleted) 
     return plan;
 }
 
+std::vector<FileMove> MovesOfExistingFiles(const std::vector<FileMove>& plan, std::set<int> existing) {
+    std::vector<FileMove> moves;
+    for (const FileMove& m : plan) {
+        if (existing.erase(m.from) == 0) continue;
+        moves.push_back(m);
+        if (m.to != 0) existing.insert(m.to);
+    }
+    return moves;
+}
+
 int GroupShownAfter(int groups, const std::vector<int>& deleted) {
     const int left = groups - static_cast<int>(deleted.size());
     if (left <= 0) return -1;

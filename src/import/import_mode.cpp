@@ -36,6 +36,7 @@ void TForm1::SpeedButton10Click(TObject*) {
     Panel4->Hide();
     Panel2->Hide();
     // 6.
+    KeepUnsavedRecords();
     CheckListBox1->Clear();
     // 7.
     SpeedButton1->Hide();
@@ -46,12 +47,24 @@ void TForm1::SpeedButton10Click(TObject*) {
     SpeedButton11->Show();
     SpeedButton6->SetEnabled(false);
     SpeedButton7->SetEnabled(false);
-    // 8. The file chosen on an earlier visit.
-    if (!FileListBox1->FileName().empty()) LoadChosenFile();
-    // 9.
-    SelectedGroupCount = 1;
-    MarkedCount = 0;
-    ShowCounters();
+    // The edit line the focus may have been in is hidden: the focus goes to
+    // the file list, not on to whatever control follows (a check box a
+    // stray Space would toggle).
+    FileListBox1->SetFocus();
+    // 8. The file chosen on an earlier visit. One that cannot be read ends
+    //    entering here, with the counters telling the empty list.
+    const auto showCounters = [this] {
+        // 9.
+        MarkedCount = 0;
+        ShowCounters();
+    };
+    try {
+        if (!FileListBox1->FileName().empty()) LoadChosenFile();
+    } catch (...) {
+        showCounters();
+        throw;
+    }
+    showCounters();
     // 10.
     ComboBox1->Show();
     // 11.

@@ -42,6 +42,16 @@ void TForm1::BeginGroupRename() {
     // A rename needs a group to rename.
     const int group = LastSelectedGroup();
     if (group < 0) return;
+    // The renamed group is the one shown, alone: a merged view would
+    // otherwise stay up under a single current group, and the next record
+    // saved would write every group's lines into its file.
+    if (SelectedGroupCount() != 1) {
+        CurrentGroup = group;
+        ReturnToCurrentGroupAlone();
+        MarkedCount = 0;
+        ApplyMarkButtonRule();
+        Panel6->SetCaption("0");
+    }
     // 1.
     SearchMode = false;
     Panel2->Hide();
@@ -63,7 +73,6 @@ void TForm1::BeginGroupRename() {
     CurrentGroup = group;
     EditedLine = ListBox2->Items()->Strings(group);
     // 5.
-    SelectedGroupCount = 1;
     Panel19->SetCaption("1");
 }
 
@@ -98,16 +107,21 @@ void TForm1::CommitEdit() {
     // Changed by another program since it was read: the edit applies to the
     // file as it is now if its line is still there, else nothing is written.
     if (!ApplyToCurrentFile(target)) return;
+    // A save that fails leaves the list with the new text and the edit
+    // open: Enter again tries the same save once more.
+    const auto save = [&](const AnsiString& file) {
+        target->Put(EditIndex, text);
+        EditedLine = text;
+        SaveLines(target, file);
+    };
     if (GroupRenameActive == 1) {
         // 2.
-        target->Put(EditIndex, text);
-        SaveLines(target, AliasFile);
+        save(AliasFile);
         Edit3->SetMaxLength(RecordLineLimit);
         GroupRenameActive = 0;
     } else {
         // 3. In the old line's place, unchecked; the next load sorts it.
-        target->Put(EditIndex, text);
-        SaveLines(target, CurrentGroupFile);
+        save(CurrentGroupFile);
     }
     // 4.
     Edit3->SetText("");

@@ -49,8 +49,7 @@ void TForm1::CheckListBox1ClickCheck(TObject*) {
     // 4. A merged view (or an empty one) gives way to the current group alone.
     if (selected != 1 && ImportMode == 0) ReturnToCurrentGroupAlone();
     // 5.
-    SelectedGroupCount = 1;
-    Panel19->SetCaption("1");
+    Panel19->SetCaption(platform::IntToStr(SelectedGroupCount()));
     // 6.–7.
     MarkedCount = CountCheckedLines();
     ApplyMarkButtonRule();
@@ -185,9 +184,11 @@ void TForm1::SpeedButton4Click(TObject*) {
     FocusForm();
 }
 
-// While the confirm panel asks, the entry fields and both lists rest.
+// While the confirm panel asks, the entry fields, both lists and "Vytvor
+// novú skupinu" rest: a group made meanwhile would be the one "Án&o " deletes.
 void TForm1::SetConfirmState(bool asking) {
-    for (TWinControl* c : std::initializer_list<TWinControl*>{Edit1, Edit2, Button1, CheckListBox1, ListBox2})
+    for (TControl* c :
+         std::initializer_list<TControl*>{Edit1, Edit2, Button1, CheckListBox1, ListBox2, SpeedButton2})
         c->SetEnabled(!asking);
 }
 

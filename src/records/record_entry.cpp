@@ -3,7 +3,7 @@
 #include "records/record_line.h"
 
 void TForm1::Button1Click(TObject*) {
-    if (SelectedGroupCount != 1) ReturnToCurrentGroupAlone();
+    if (SelectedGroupCount() != 1) ReturnToCurrentGroupAlone();
     AnsiString added;
     if (Edit2->Text().empty()) {
         // No text: nothing is added, Enter moves on to the text field.
@@ -35,7 +35,7 @@ void TForm1::Button1Click(TObject*) {
 // Both fields share this handler.
 void TForm1::Edit1Change(TObject*) {
     Button1->SetDefault(true);
-    if (SelectedGroupCount != 1) ReturnToCurrentGroupAlone();
+    if (SelectedGroupCount() != 1) ReturnToCurrentGroupAlone();
     // A full key carries the cursor on to the text.
     if (static_cast<int>(Edit1->Text().size()) == Edit1->MaxLength()) Edit2->SetFocus();
 }

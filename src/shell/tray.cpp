@@ -68,7 +68,13 @@ void TForm1::MenuItem1Click(TObject*) { RestoreFromTray(); }
 
 void TForm1::MenuItem2Click(TObject*) { Close(); }
 
-void TForm1::FormDestroy(TObject*) { TrayIcon(NIM_DELETE); }
+void TForm1::FormDestroy(TObject*) {
+    TrayIcon(NIM_DELETE);
+    // The program ends: what a failed save left unwritten is written now,
+    // or the user is told it is not stored.
+    KeepUnsavedRecords();
+    KeepUnsavedGroupNames();
+}
 
 bool TForm1::TrayIcon(DWORD Operation) {
     NOTIFYICONDATA data;

@@ -17,6 +17,10 @@ AnsiString firstLine(TStrings* scratch, const AnsiString& path) {
 } // namespace
 
 void TForm1::LoadLinesIfPresent(TStrings* list, const AnsiString& path, bool remember) {
+    // Lines the list shows that a failed save left out of their file are
+    // not dropped unsaid.
+    if (list == CheckListBox1->Items()) KeepUnsavedRecords();
+    if (list == ListBox2->Items()) KeepUnsavedGroupNames();
     // Stamped before reading: a change made while it is read shows as one.
     const platform::FileStamp stamp = platform::StampOf(path);
     if (!stamp.exists) {
@@ -35,8 +39,56 @@ void TForm1::LoadLinesIfPresent(TStrings* list, const AnsiString& path, bool rem
 }
 
 void TForm1::SaveLines(const TStrings* list, const AnsiString& path) {
-    list->SaveToFile(path);
+    const bool records = list == CheckListBox1->Items();
+    const bool names = list == ListBox2->Items();
+    try {
+        list->SaveToFile(path);
+    } catch (...) {
+        if (records) UnsavedRecordsFile = path;
+        if (names) UnsavedGroupNames = true;
+        throw;
+    }
     KnownFiles[path] = platform::StampOf(path);
+    if (records) UnsavedRecordsFile.clear();
+    if (names) UnsavedGroupNames = false;
+}
+
+namespace {
+
+AnsiString fileName(const AnsiString& path) { return path.substr(path.find_last_of('/') + 1); }
+
+} // namespace
+
+void TForm1::KeepUnsavedRecords() {
+    if (UnsavedRecordsFile.empty()) return;
+    const AnsiString file = UnsavedRecordsFile;
+    UnsavedRecordsFile.clear();
+    // Written now where nothing else has changed the file meanwhile.
+    if (!ChangedElsewhere(file)) {
+        try {
+            SaveLines(CheckListBox1->Items(), file);
+            return;
+        } catch (const std::exception&) {
+            UnsavedRecordsFile.clear();
+        }
+    }
+    Application->ShowMessage(platform::Cp1250("Zmeny záznamov sa nepodarilo zapísať do súboru ") + fileName(file) +
+                             platform::Cp1250(" a nie sú uložené."));
+}
+
+void TForm1::KeepUnsavedGroupNames() {
+    if (!UnsavedGroupNames) return;
+    UnsavedGroupNames = false;
+    if (!ChangedElsewhere(AliasFile)) {
+        try {
+            SaveLines(ListBox2->Items(), AliasFile);
+            return;
+        } catch (const std::exception&) {
+            UnsavedGroupNames = false;
+        }
+    }
+    Application->ShowMessage(
+        platform::Cp1250("Zmenu názvu skupiny sa nepodarilo zapísať do súboru ALIAS a nie je uložená."));
 }
 
 bool TForm1::ChangedElsewhere(const AnsiString& path) const {
@@ -168,7 +220,6 @@ void TForm1::StartUp() {
 
     // 12.
     ListBox2->SetSelected(CurrentGroup, true);
-    SelectedGroupCount = 1;
     Panel19->SetCaption("1");
 
     // 13.

@@ -2,6 +2,8 @@
 // searching.
 #include "form/form_fixture.h"
 
+#include <QTest>
+
 namespace {
 
 class EditLine : public FormTest {
@@ -135,6 +137,37 @@ TEST_F(EditLine, ACommitWritesOnlyOverTheLineItBeganWith) {
     EXPECT_EQ(ReadData("velpar1.txt").find("edited"), std::string::npos);
     EXPECT_NE(ReadData("velpar1.txt").find(" beta            - two"), std::string::npos);
     EXPECT_TRUE(searching());
+}
+
+// A double click with Shift or Ctrl first merges the groups, then renames
+// the last one: from then on the main list is that group alone, so neither
+// the rename nor a record added after its Escape mixes in the other group.
+TEST_F(EditLine, ARenameBegunOnAMergedViewShowsTheRenamedGroupAlone) {
+    for (const Qt::KeyboardModifier mod : {Qt::ShiftModifier, Qt::ControlModifier}) {
+        Stop();
+        WriteGroups({{"A", {"a1"}}, {"B", {"b1"}}});
+        Start();
+        ClickGroup(0);
+        auto* view = static_cast<QAbstractItemView*>(f()->ListBox2->Widget());
+        const QPoint at = view->visualRect(view->model()->index(1, 0)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, mod, at);
+        ASSERT_EQ(f()->CheckListBox1->Items()->Count(), 2) << "merged by the first click";
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, mod, at);
+        ASSERT_EQ(f()->GroupRenameActive, 1);
+        EXPECT_EQ(Lines(f()->CheckListBox1), (std::vector<AnsiString>{"b1"})) << mod;
+        EXPECT_EQ(f()->ListBox2->SelCount(), 1);
+        EXPECT_TRUE(f()->ListBox2->Selected(1));
+        EXPECT_EQ(f()->Panel19->Caption(), "1");
+        EXPECT_EQ(f()->Panel5->Caption(), "1");
+
+        KeyClick(f()->Edit3->Widget(), Qt::Key_Escape);
+        Tick();
+        TypeInto(f()->Edit1, "k");
+        TypeInto(f()->Edit2, "t");
+        KeyClick(f()->Edit2->Widget(), Qt::Key_Return);
+        EXPECT_EQ(ReadData("velpar1.txt"), "a1\r\n") << mod;
+        EXPECT_EQ(ReadData("velpar2.txt"), " k               - t\r\nb1\r\n") << mod;
+    }
 }
 
 TEST_F(EditLine, FirstStartOpensTheRenameOfVelpar1AtTheFirstTick) {

@@ -112,6 +112,11 @@ TEST_F(ExternalChange, GroupNamesChangedElsewhere) {
     EXPECT_FALSE(f()->Panel12->Visible()) << "the question is closed";
     EXPECT_EQ(Lines(f()->ListBox2), (std::vector<AnsiString>{"A", "Bee"}));
     EXPECT_EQ(Messages.size(), 2u);
+    // The current group (the last one now) is selected and shown.
+    EXPECT_EQ(f()->CurrentGroup, 1);
+    EXPECT_TRUE(f()->ListBox2->Selected(1));
+    EXPECT_EQ(f()->Panel19->Caption(), "1");
+    EXPECT_EQ(Lines(f()->CheckListBox1), (std::vector<AnsiString>{"b1"}));
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
+
+#include <map>
 
 #include <sys/stat.h>
 
@@ -206,6 +209,85 @@ TEST_F(GroupFiles, AGroupWithoutItsFileIsDeletedWithoutComplaint) {
     EXPECT_TRUE(Messages.empty());
     EXPECT_EQ(ReadData("ALIAS"), "A\r\nC\r\nD\r\n");
     EXPECT_EQ(files(), (std::vector<std::string>{"a1\r\n", "c1\r\n", ""}));
+}
+
+// Several groups deleted where one has no file: existence is followed
+// through the renumbering, so no deleted group's records stay in a file
+// that a remaining or a later group takes over, and nothing is refused.
+TEST_F(GroupFiles, DeletingSeveralGroupsWhenOneHasNoFile) {
+    struct Case {
+        const char* what;
+        std::vector<int> deleted;
+        std::string alias;
+        std::map<int, std::string> files; // velparN.txt that exist afterwards
+        std::vector<AnsiString> shown;
+    };
+    const Case cases[] = {
+        {"A and C: B keeps having no file", {0, 2}, "B\r\n", {}, {}},
+        {"A and B: C becomes group 1", {0, 1}, "C\r\n", {{1, "c1\r\n"}}, {"c1"}},
+        {"B and C", {1, 2}, "A\r\n", {{1, "a1\r\n"}}, {"a1"}},
+    };
+    for (const Case& c : cases) {
+        Reset({{"A", {"a1"}}, {"B", {"b1"}}, {"C", {"c1"}}});
+        ASSERT_TRUE(QFile::remove(QString::fromStdString(WorkDir() + "/DATA/velpar2.txt")));
+        Start();
+        Delete(c.deleted);
+        EXPECT_TRUE(Messages.empty()) << c.what << ": " << (Messages.empty() ? "" : Messages[0]);
+        EXPECT_FALSE(f()->Panel12->Visible()) << c.what;
+        EXPECT_EQ(ReadData("ALIAS"), c.alias) << c.what;
+        std::map<int, std::string> files;
+        for (int i = 1; i <= 4; ++i)
+            if (DataExists("velpar" + std::to_string(i) + ".txt"))
+                files[i] = ReadData("velpar" + std::to_string(i) + ".txt");
+        EXPECT_EQ(files, c.files) << c.what;
+        EXPECT_EQ(Lines(f()->CheckListBox1), c.shown) << c.what;
+        for (const std::string& n : dataDir()) EXPECT_EQ(n.find("deleted"), std::string::npos) << c.what << ": " << n;
+        // The next new group starts empty.
+        f()->SpeedButton2->Click();
+        EXPECT_TRUE(Lines(f()->CheckListBox1).empty()) << c.what;
+    }
+}
+
+// While the question after a group's last record asks, no group can be
+// made: "Án&o " would delete the new one in place of the emptied one.
+TEST_F(GroupFiles, NoGroupIsMadeWhileTheEmptiedGroupsQuestionAsks) {
+    Reset({{"A", {"a1"}}, {"B", {"b1"}}});
+    Start();
+    ToggleLine(0);
+    f()->SpeedButton4->Click();
+    ASSERT_TRUE(f()->Panel12->Visible());
+    EXPECT_FALSE(f()->SpeedButton2->Enabled());
+    QTest::mouseClick(f()->SpeedButton2->Widget(), Qt::LeftButton);
+    EXPECT_EQ(ReadData("ALIAS"), "A\r\nB\r\n");
+    KeyClick(f()->Button6->Widget(), Qt::Key_Return);
+    EXPECT_EQ(ReadData("ALIAS"), "B\r\n");
+    EXPECT_EQ(ReadData("velpar1.txt"), "b1\r\n");
+    EXPECT_TRUE(f()->SpeedButton2->Enabled()) << "back once answered";
+}
+
+// A new group whose name cannot be stored changes nothing else: the marks,
+// their counter and the buttons stay as they were.
+TEST_F(GroupFiles, AFailedCreationKeepsTheMarksAndTheButtons) {
+    Start();
+    ClickGroup(1);
+    ToggleLine(1);
+    ASSERT_EQ(f()->MarkedCount, 1);
+    const auto state = [&] {
+        return std::vector<bool>{f()->SpeedButton4->Enabled(), f()->SpeedButton5->Enabled(),
+                                 f()->SpeedButton6->Enabled(), f()->SpeedButton7->Enabled()};
+    };
+    const auto before = state();
+    {
+        DiskFull full(4);
+        QTest::mouseClick(f()->SpeedButton2->Widget(), Qt::LeftButton);
+    }
+    EXPECT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(ReadData("ALIAS"), "A\r\nB\r\nC\r\nD\r\n");
+    EXPECT_EQ(Lines(f()->ListBox2), (std::vector<AnsiString>{"A", "B", "C", "D"}));
+    EXPECT_EQ(f()->MarkedCount, 1);
+    EXPECT_EQ(f()->Panel6->Caption(), "1");
+    EXPECT_EQ(Checks(), (std::vector<bool>{false, true}));
+    EXPECT_EQ(state(), before);
 }
 
 // A deletion that cannot be completed changes nothing: the files already

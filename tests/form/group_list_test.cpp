@@ -194,7 +194,7 @@ TEST_F(Groups, UnreadableGroupIsReportedOnceAndTheLastReadGroupStays) {
     ClickGroup(2);
     EXPECT_EQ(Messages.size(), 1u);
     EXPECT_EQ(f()->CurrentGroup, 0);
-    EXPECT_EQ(f()->SelectedGroupCount, 1);
+    EXPECT_EQ(f()->SelectedGroupCount(), 1);
     EXPECT_TRUE(f()->ListBox2->Selected(0));
     EXPECT_FALSE(f()->ListBox2->Selected(2));
     EXPECT_EQ(Lines(f()->CheckListBox1), (std::vector<AnsiString>{"one"}));

@@ -7,6 +7,7 @@
 #include "platform/browse.h"
 #include "platform/files.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -353,13 +354,22 @@ TEST_F(Import, AFileThatCannotBeReadLeavesTheList) {
     EXPECT_EQ(f()->Panel5->Caption(), "3");
 
     // Entering again with that file chosen: import mode is on, the list
-    // empty, and the mask box stays hidden until the next visit.
+    // empty with counters that say so, and the mask box stays hidden until
+    // the next visit.
     Press(f()->SpeedButton10);
+    ClickGroup(0);
+    ToggleLine(0);
+    ASSERT_EQ(f()->Panel6->Caption(), "1");
     Press(f()->SpeedButton10);
     EXPECT_EQ(Messages.size(), 2u);
     EXPECT_EQ(f()->ImportMode, 1);
     EXPECT_EQ(f()->CheckListBox1->Items()->Count(), 0);
     EXPECT_FALSE(f()->ComboBox1->Visible());
+    EXPECT_EQ(f()->MarkedCount, 0);
+    EXPECT_EQ(f()->Panel6->Caption(), "0");
+    EXPECT_EQ(f()->Panel5->Caption(), "0");
+    EXPECT_EQ(f()->SelectedGroupCount(), f()->ListBox2->SelCount());
+    EXPECT_EQ(f()->Panel19->Caption(), "1");
 }
 
 TEST_F(Import, ALargeFileIsReadAsideAndShownWhole) {
@@ -407,6 +417,11 @@ TEST_F(Import, AGroupThatCannotBeWrittenKeepsTheMarks) {
     EXPECT_EQ(ReadData("velpar1.txt"), before);
     EXPECT_EQ(Checks(), (std::vector<bool>{true, false, false}));
     EXPECT_EQ(Status(), "Importuj! red");
+    // Once there is room, the same button imports them.
+    Press(f()->SpeedButton11);
+    EXPECT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(ReadData("velpar1.txt"), before + "alfa\r\n");
+    EXPECT_EQ(Status(), cp("Dokončené lime"));
 }
 
 TEST_F(Import, AnEmptyFileLeavesNothingToCheck) {
@@ -425,6 +440,12 @@ TEST_F(Import, AnEditInProgressEndsUnwrittenOnTheWayIn) {
     ASSERT_FALSE(f()->SearchMode);
     f()->SpeedButton10->Click();
     EXPECT_TRUE(f()->SearchMode);
+    // The focus goes to the file list, not on to a check box that a stray
+    // Space would toggle.
+    EXPECT_TRUE(HasFocus(f()->FileListBox1));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    KeyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(f()->CheckBox1->Checked()) << "Vždy navrchu stays as it was";
     f()->SpeedButton10->Click();
     EXPECT_EQ(ReadData("velpar1.txt"), "a1\r\na2\r\na3\r\na4\r\na5\r\n");
 }

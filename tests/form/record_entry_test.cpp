@@ -128,8 +128,7 @@ TEST_F(RecordEntry, AddingWithNoGroupSelectedKeepsTheGroupsRecords) {
     ASSERT_TRUE(Lines(f()->CheckListBox1).empty());
     f()->Edit1->SetText("k");
     f()->Edit2->SetText("t");
-    f()->ListBox2->ClearSelection();
-    f()->SelectedGroupCount = 0; // as the view left it, whatever typing did
+    f()->ListBox2->ClearSelection(); // as the view left it, whatever typing did
     f()->Button1Click(nullptr);
     EXPECT_EQ(ReadData("velpar2.txt"), " bbb             - in B\r\n k               - t\r\n");
     EXPECT_TRUE(f()->ListBox2->Selected(1));

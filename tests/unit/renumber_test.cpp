@@ -36,6 +36,28 @@ TEST(Renumber, PlansAndTheGroupShownNext) {
     }
 }
 
+// Group files that are missing: each step sees what the steps before it
+// left, so a file moved onto a number is moved on or set aside by the later
+// steps on that number, and no step moves a file that is not there.
+TEST(Renumber, MovesFollowWhichFilesExist) {
+    struct Case {
+        const char* what;
+        int groups;
+        std::vector<int> deleted;
+        std::set<int> existing;
+        std::vector<FileMove> moves;
+    };
+    const std::vector<Case> cases = {
+        {"every file there: the whole plan", 4, {0, 2}, {1, 2, 3, 4}, groups::RenumberPlan(4, {0, 2})},
+        {"A and C of A, B, C without velpar2: C, moved to 2, is set aside", 3, {0, 2}, {1, 3},
+         {{1, 0}, {3, 2}, {2, 0}}},
+        {"A and B of A, B, C without velpar2: C ends in velpar1", 3, {0, 1}, {1, 3}, {{1, 0}, {3, 2}, {2, 1}}},
+        {"B without its file: C moves down", 3, {1}, {1, 3}, {{3, 2}}},
+        {"no files at all", 3, {0, 1}, {}, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(groups::MovesOfExistingFiles(groups::RenumberPlan(c.groups, c.deleted), c.existing), c.moves) << c.what;
+}
+
 // No table of a fixed size: the first of 1,000 groups moves 999 files.
 TEST(Renumber, AnyNumberOfGroups) {
     const auto plan = groups::RenumberPlan(1000, {0});
