@@ -9,6 +9,7 @@
 #include "platform/form.h"
 #include "platform/lists.h"
 #include "platform/shell.h"
+#include "storage/data_folder.h"
 
 #include <map>
 #include <memory>
@@ -144,7 +145,9 @@ public:
     AnsiString LegacyFile;
     AnsiString FirstGroupFile;
     AnsiString CurrentGroupFile;
-    TWorkFile WorkFile;
+    // Every file of DATA is opened, read, written, renamed and removed
+    // through it.
+    storage::DataFolder Data;
 
     // A file to import larger than this is read on a thread of its own.
     static constexpr long long LargeImportFile = 1 << 20; // bytes
@@ -166,16 +169,15 @@ public:
     // current group alone; record commands start with it.
     void ReturnToCurrentGroupAlone();
     AnsiString GroupFileName(int group) const; // DataDir + "velpar" + (group + 1) + ".txt"
-    // Loads a file into a list; a file that does not exist gives no lines (a
-    // group whose file is missing has no records yet).
-    // A file holding a NUL is first kept whole beside it (KeepDamagedFile).
-    // What the file was when read is remembered (ChangedElsewhere).
+    // Loads a file of DATA into a list; a file that does not exist gives no
+    // lines (a group whose file is missing has no records yet).
     // `remember` false: read for a listing only, the main list is not what
     // the file holds now.
     void LoadLinesIfPresent(TStrings* list, const AnsiString& path, bool remember = true);
-    // Writes a group file or ALIAS and remembers what it is now. A failure
-    // of the main list or of the group list marks it unsaved (above).
-    void SaveLines(const TStrings* list, const AnsiString& path);
+    // Writes a group file or ALIAS; a group file another program changed
+    // meanwhile gets the change merged in, and the list shows the result.
+    // A failure of the main list or of the group list marks it unsaved.
+    void SaveLines(TStrings* list, const AnsiString& path);
     // Before the main list is replaced (another group, a reload) or the
     // program ends: lines its file lacks are written now if the file is
     // still the one read, else the user is told they are not stored.
@@ -183,11 +185,7 @@ public:
     void KeepUnsavedGroupNames();
     // The file is no longer what this program last read or wrote: another
     // program changed it. A file never read counts as unchanged.
-    bool ChangedElsewhere(const AnsiString& path) const;
-    std::map<AnsiString, platform::FileStamp> KnownFiles;
-    // Keeps `bytes` as path.bak (or .bak1, …) unless an equal copy is there,
-    // and says so.
-    static void KeepDamagedFile(const AnsiString& path, const std::string& bytes);
+    bool ChangedElsewhere(const AnsiString& path) const { return Data.ChangedElsewhere(path); }
     int LastSelectedGroup() const; // -1: none selected
     // The marking buttons follow MarkedCount and the number of lines.
     void ApplyMarkButtonRule();
@@ -264,8 +262,6 @@ public:
 private:
     void CreateControls(); // app/form1_layout.cpp
     void StartUp();        // storage/startup.cpp
-    // Traces of saves and deletions cut short, cleared up (storage/recovery.cpp).
-    void RecoverInterruptedWork();
     void WireEvents();
     void BindEdit3ToSearch();
     void BindEdit3ToEdit();
@@ -283,7 +279,7 @@ private:
     void SetConfirmState(bool asking);
     void CloseConfirmPanel();
     // Deletes the groups at `positions` (ascending) with their files and
-    // renumbers the files after them; all or nothing.
+    // renumbers the files after them; all or nothing (the data folder's).
     void DeleteGroupFiles(const std::vector<int>& positions);
     // The file chosen in the import browser: its directory, "//", its name.
     AnsiString ChosenImportFile() const;

@@ -2,7 +2,6 @@
 // and the confirm panel's "Án&o " / "&Nie"), with the group files kept
 // numbered densely.
 #include "app/form1.h"
-#include "groups/deletion_journal.h"
 #include "groups/renumber.h"
 #include "storage/data_files.h"
 
@@ -38,7 +37,7 @@ void TForm1::SpeedButton2Click(TObject*) {
     CurrentGroupFile = GroupFileName(CurrentGroup);
     ListBox2->ClearSelection();
     ListBox2->SetSelected(CurrentGroup, true);
-    WorkFile.CreateEmpty(CurrentGroupFile);
+    Data.CreateEmpty(CurrentGroupFile);
     // 4.
     if (!importing) {
         LoadLinesIfPresent(CheckListBox1->Items(), CurrentGroupFile);
@@ -171,7 +170,6 @@ void TForm1::Button7Click(TObject*) {
 
 void TForm1::DeleteGroupFiles(const std::vector<int>& positions) {
     TStrings* groups = ListBox2->Items();
-    const std::vector<groups::FileMove> plan = groups::RenumberPlan(groups->Count(), positions);
     std::vector<AnsiString> names;
     for (int i = 0, p = 0; i < groups->Count(); ++i) {
         if (p < static_cast<int>(positions.size()) && positions[static_cast<size_t>(p)] == i) {
@@ -180,59 +178,10 @@ void TForm1::DeleteGroupFiles(const std::vector<int>& positions) {
         }
         names.push_back(groups->Strings(i));
     }
-
-    // Every move is undone, newest first, if a later step fails, so a group
-    // name never points at another group's records. The journal says the
-    // same to the next start should this process end part way.
-    groups::DeletionJournal journal;
     // No group left: an empty "Velpar1" takes their place.
-    journal.createdFirst = names.empty();
-    if (journal.createdFirst) names = storage::DefaultGroupNames(1);
-    const AnsiString newAlias = platform::JoinLines(names);
-    journal.newAlias = groups::AliasDigest(newAlias);
-    std::set<int> existing;
-    for (int i = 0; i < groups->Count(); ++i)
-        if (platform::FileExists(GroupFileName(i))) existing.insert(i + 1);
-    for (const groups::FileMove& m : groups::MovesOfExistingFiles(plan, std::move(existing))) {
-        const AnsiString from = GroupFileName(m.from - 1);
-        const AnsiString to = m.to == 0 ? DataDir + "velpar.deleted" +
-                                              platform::IntToStr(static_cast<long long>(journal.moves.size()) + 1)
-                                        : GroupFileName(m.to - 1);
-        journal.moves.push_back({from.substr(DataDir.size()), to.substr(DataDir.size())});
-    }
-    const AnsiString journalFile = DataDir + groups::JournalName;
-    platform::ReplaceWholeFile(journalFile, groups::JournalText(journal));
-
-    size_t done = 0;
-    bool createdFirst = false;
-    try {
-        for (const auto& m : journal.moves) {
-            if (groups::IsSetAside(m.to)) platform::DeleteFile(DataDir + m.to); // left by a deletion stopped before
-            platform::MoveFile(DataDir + m.from, DataDir + m.to);
-            ++done;
-        }
-        if (journal.createdFirst) {
-            platform::ReplaceWholeFile(FirstGroupFile, "");
-            createdFirst = true;
-        }
-        // ALIAS last: only once the files stand where its lines say.
-        platform::ReplaceWholeFile(AliasFile, newAlias);
-        KnownFiles[AliasFile] = platform::StampOf(AliasFile);
-    } catch (...) {
-        if (createdFirst) platform::DeleteFile(FirstGroupFile);
-        bool undone = true;
-        while (done > 0) {
-            --done;
-            undone =
-                platform::RenameFile(DataDir + journal.moves[done].to, DataDir + journal.moves[done].from) && undone;
-        }
-        // A move that could not be undone now is undone at the next start.
-        if (undone) platform::DeleteFile(journalFile);
-        throw;
-    }
-    for (const auto& m : journal.moves)
-        if (groups::IsSetAside(m.to)) platform::DeleteFile(DataDir + m.to);
-    platform::DeleteFile(journalFile);
+    const bool createFirst = names.empty();
+    if (createFirst) names = storage::DefaultGroupNames(1);
+    Data.DeleteGroups(groups->Count(), positions, names, createFirst);
     groups->Assign(std::move(names));
     // The names as ALIAS now holds them, a rename that failed before among them.
     UnsavedGroupNames = false;

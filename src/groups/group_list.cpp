@@ -85,6 +85,11 @@ void TForm1::ReturnToCurrentGroupAlone() {
     Panel5->SetCaption(platform::IntToStr(CheckListBox1->Items()->Count()));
 }
 
+void TForm1::SaveGroupNumber() {
+    // One line, as the hidden list ListBox6 writes it.
+    Data.WriteText(GroupIndexFile, platform::IntToStr(CurrentGroup + 1) + "\r\n");
+}
+
 void TForm1::ListBox2Click(TObject*) { ShowSelectedGroups(); }
 
 void TForm1::ListBox2KeyUp(TObject*, WORD&, TShiftState Shift) {

@@ -3,52 +3,66 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace platform {
+
+AnsiString Shown(const AnsiString& path) { return FromQtLossy(QFile::decodeName(QByteArray::fromStdString(path))); }
+
+AnsiString Reason(int error) {
+    switch (error) {
+    case ENOENT: return Cp1250("súbor alebo priečinok neexistuje");
+    case EACCES:
+    case EPERM: return Cp1250("prístup je zamietnutý");
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return Cp1250("na disku nie je miesto");
+    case EROFS: return Cp1250("disk je len na čítanie");
+    case EISDIR: return Cp1250("je to priečinok");
+    case ENOTDIR: return Cp1250("cesta nevedie cez priečinok");
+    case ELOOP: return Cp1250("je to symbolický odkaz");
+    case EEXIST: return Cp1250("súbor už existuje");
+    case EIO: return Cp1250("chyba čítania alebo zápisu na disk");
+    case EBUSY:
+    case ETXTBSY: return Cp1250("súbor je používaný");
+    case ENAMETOOLONG: return Cp1250("názov je príliš dlhý");
+    case EMFILE:
+    case ENFILE: return Cp1250("otvorených súborov je príliš veľa");
+    case EXDEV: return Cp1250("súbory sú na rôznych diskoch");
+    default: return Cp1250("chyba systému ") + IntToStr(error);
+    }
+}
+
 namespace {
 
 QString qpath(const AnsiString& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
-AnsiString shown(const AnsiString& path) { return FromQtLossy(qpath(path)); }
-
-[[noreturn]] void fail(const char* what, const AnsiString& path, const QString& reason) {
-    throw EFileError(AnsiString(what) + " \"" + shown(path) + "\". " + FromQtLossy(reason));
+// "Súbor „…“ sa nedá <what>: <reason>."
+[[noreturn]] void fail(const char* what, const AnsiString& path, int error) {
+    throw EFileError(Cp1250("Súbor „") + Shown(path) + Cp1250("“ sa nedá ") + Cp1250(what) + ": " + Reason(error) +
+                     ".");
 }
 
-} // namespace
-
-std::string ReadWholeFile(const AnsiString& path) {
-    QFile f(qpath(path));
-    if (!f.open(QIODevice::ReadOnly)) fail("Cannot open file", path, f.errorString());
-    std::string data;
-    const qint64 size = f.size();
-    if (size > 0) data.reserve(static_cast<size_t>(size));
-    char buf[1 << 16];
-    for (;;) {
-        const qint64 n = f.read(buf, sizeof buf);
-        if (n < 0) fail("Cannot read file", path, f.errorString());
-        if (n == 0) break;
-        data.append(buf, static_cast<size_t>(n));
-    }
-    return data;
+[[noreturn]] void refuse(const AnsiString& path, const char* why) {
+    throw EFileError(Cp1250("Súbor „") + Shown(path) + Cp1250("“ ") + Cp1250(why));
 }
 
-#ifdef Q_OS_UNIX
-namespace {
-
-[[noreturn]] void failErrno(const char* what, const AnsiString& path, int error) {
-    fail(what, path, QString::fromLocal8Bit(std::strerror(error)));
+FileStamp stampOf(const struct stat& st) {
+    FileStamp s;
+    s.exists = true;
+    s.device = static_cast<unsigned long long>(st.st_dev);
+    s.inode = static_cast<unsigned long long>(st.st_ino);
+    s.size = static_cast<unsigned long long>(st.st_size);
+    s.modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    s.changedNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+    return s;
 }
 
 // Every byte, or false with errno set (a full disk gives a short write).
@@ -75,45 +89,103 @@ bool writeAll(int fd, std::string_view bytes) {
 // are writable) is written in place: there the old content is not kept on
 // failure, but the save does not fail for want of a folder right.
 void writeInPlace(const AnsiString& path, std::string_view bytes, int createError) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) failErrno("Cannot create file", path, createError);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) fail("vytvoriť", path, createError);
     if (!writeAll(fd, bytes) || ::fdatasync(fd) != 0) {
         const int e = errno;
         ::close(fd);
-        failErrno("Cannot write file", path, e);
+        fail("zapísať", path, e);
     }
-    if (::close(fd) != 0) failErrno("Cannot write file", path, errno);
+    if (::close(fd) != 0) fail("zapísať", path, errno);
 }
 
 } // namespace
 
-void ReplaceWholeFile(const AnsiString& path, std::string_view bytes) {
-    // The file a symbolic link points at is the one replaced.
-    AnsiString target = path;
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-        target = real;
-        std::free(real);
+FileStamp StampOf(const AnsiString& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return stampOf(st);
+}
+
+FileContent ReadRegularFile(const AnsiString& path, unsigned long long limit) {
+    // Opened without waiting: a FIFO with no writer would block open().
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) fail("otvoriť", path, errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        fail("otvoriť", path, e);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        refuse(path, S_ISDIR(st.st_mode) ? "je priečinok, nie súbor; nedá sa čítať."
+                                         : "nie je obyčajný súbor (je to zariadenie, rúra alebo socket); nedá sa čítať.");
+    }
+    FileContent content;
+    content.stamp = stampOf(st);
+    const auto size = static_cast<unsigned long long>(st.st_size);
+    if (size > 0) content.bytes.reserve(static_cast<size_t>(std::min(size, limit)));
+    char buf[1 << 16];
+    for (;;) {
+        const unsigned long long room = limit - content.bytes.size();
+        if (room == 0) {
+            // Full: is there more?
+            char probe;
+            const ssize_t n = ::read(fd, &probe, 1);
+            content.whole = n == 0;
+            break;
+        }
+        const ssize_t n = ::read(fd, buf, static_cast<size_t>(std::min<unsigned long long>(sizeof buf, room)));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int e = errno;
+            ::close(fd);
+            fail("prečítať", path, e);
+        }
+        if (n == 0) break;
+        content.bytes.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return content;
+}
+
+std::string ReadWholeFile(const AnsiString& path) { return ReadRegularFile(path).bytes; }
+
+void ReplaceWholeFile(const AnsiString& path, std::string_view bytes, const std::function<bool()>& unchanged) {
+    struct stat old {};
+    const bool existed = ::lstat(path.c_str(), &old) == 0;
+    if (existed) {
+        if (S_ISLNK(old.st_mode)) refuse(path, "je symbolický odkaz; zmena sa cezeň nezapíše.");
+        if (!S_ISREG(old.st_mode)) refuse(path, "nie je obyčajný súbor; zmena sa doň nezapíše.");
+        // A file marked read-only stays as it is, also for root.
+        if ((old.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0)
+            refuse(path, "je len na čítanie; zmena sa neuložila.");
     }
     // The temporary file carries the program's mark, so a start after a
     // save cut short removes it and nothing of the user's.
-    std::string temp = target + TemporaryMark + "XXXXXX";
+    std::string temp = path + TemporaryMark + "XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         const int e = errno;
-        if ((e == EACCES || e == EPERM) && ::access(target.c_str(), W_OK) == 0) return writeInPlace(target, bytes, e);
-        failErrno("Cannot create file", path, e);
+        if ((e == EACCES || e == EPERM) && existed) {
+            if (unchanged && !unchanged())
+                throw EFileChanged(Cp1250("Súbor „") + Shown(path) +
+                                   Cp1250("“ medzitým zmenil iný program; zmena sa neuložila."));
+            return writeInPlace(path, bytes, e);
+        }
+        fail("vytvoriť", path, e);
     }
     const auto abandon = [&](int error) {
         ::close(fd);
         ::unlink(temp.c_str());
-        failErrno("Cannot write file", path, error);
+        fail("zapísať", path, error);
     };
     if (!writeAll(fd, bytes)) abandon(errno);
     // The old file's mode, and its owner where that is permitted (a save run
     // by another user, root say, must not take the file from its owner); a
     // new file the mode new files get.
-    struct stat old {};
-    if (::stat(target.c_str(), &old) == 0) {
+    if (existed) {
         struct stat now {};
         if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid))
             if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
@@ -128,49 +200,25 @@ void ReplaceWholeFile(const AnsiString& path, std::string_view bytes) {
     if (::close(fd) != 0) {
         const int e = errno;
         ::unlink(temp.c_str());
-        failErrno("Cannot write file", path, e);
+        fail("zapísať", path, e);
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
+    // The last look before the rename: another program's save that came
+    // since the caller's check is not written over.
+    if (unchanged && !unchanged()) {
+        ::unlink(temp.c_str());
+        throw EFileChanged(Cp1250("Súbor „") + Shown(path) +
+                           Cp1250("“ medzitým zmenil iný program; zmena sa neuložila."));
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
         const int e = errno;
         ::unlink(temp.c_str());
-        failErrno("Cannot write file", path, e);
+        fail("zapísať", path, e);
     }
 }
-#else
-void ReplaceWholeFile(const AnsiString& path, std::string_view bytes) {
-    const QString target = qpath(path);
-    QSaveFile f(target);
-    // A folder the user may not create files in (a shared folder whose files
-    // are writable) is written in place instead; there the old content is
-    // not kept on failure, but the save does not fail for want of a folder
-    // right.
-    f.setDirectWriteFallback(true);
-    if (!f.open(QIODevice::WriteOnly)) fail("Cannot create file", path, f.errorString());
-    const auto abandon = [&](const QString& reason) {
-        f.cancelWriting();
-        f.commit();
-        fail("Cannot write file", path, reason);
-    };
-    // Check every step: a short write on a full disk can otherwise still be
-    // committed as if it had succeeded.
-    const qint64 want = static_cast<qint64>(bytes.size());
-    const qint64 wrote = want ? f.write(bytes.data(), want) : 0;
-    if (wrote != want || !f.flush()) abandon(f.errorString());
-    if (!f.commit()) fail("Cannot write file", path, f.errorString());
-}
-#endif
 
-bool FileExists(const AnsiString& path) { return QFileInfo::exists(qpath(path)); }
-
-FileStamp StampOf(const AnsiString& path) {
+bool FileExists(const AnsiString& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return {};
-    FileStamp s;
-    s.exists = true;
-    s.size = static_cast<unsigned long long>(st.st_size);
-    s.inode = static_cast<unsigned long long>(st.st_ino);
-    s.modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    return s;
+    return ::stat(path.c_str(), &st) == 0;
 }
 
 std::vector<AnsiString> FileNamesIn(const AnsiString& folder) {
@@ -182,25 +230,35 @@ std::vector<AnsiString> FileNamesIn(const AnsiString& folder) {
 }
 
 long long FileSize(const AnsiString& path) {
-    const QFileInfo info(qpath(path));
-    return info.exists() ? info.size() : -1;
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
 bool CreateDirectory(const AnsiString& path) { return QDir().mkdir(qpath(path)); }
 
-bool DeleteFile(const AnsiString& path) { return QFile::remove(qpath(path)); }
+bool DeleteFile(const AnsiString& path) { return ::unlink(path.c_str()) == 0; }
 
 bool RenameFile(const AnsiString& from, const AnsiString& to) {
-    // Like the C library's rename on the system the program was made for:
-    // an existing target makes the rename fail.
-    return QFile::rename(qpath(from), qpath(to));
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) return false;
+    return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 void MoveFile(const AnsiString& from, const AnsiString& to) {
-    QFile f(qpath(from));
-    if (!f.rename(qpath(to)))
-        throw EFileError("Cannot rename file \"" + shown(from) + "\" to \"" + shown(to) + "\". " +
-                         FromQtLossy(f.errorString()));
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        const int e = errno;
+        throw EFileError(Cp1250("Súbor „") + Shown(from) + Cp1250("“ sa nedá premenovať na „") + Shown(to) +
+                         Cp1250("“: ") + Reason(e) + ".");
+    }
+}
+
+bool CreateEmptyFile(const AnsiString& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return regular;
 }
 
 AnsiString GetCurrentDir() { return QFile::encodeName(QDir::currentPath()).toStdString(); }
@@ -208,26 +266,3 @@ AnsiString GetCurrentDir() { return QFile::encodeName(QDir::currentPath()).toStd
 bool SetCurrentDir(const AnsiString& dir) { return QDir::setCurrent(qpath(dir)); }
 
 } // namespace platform
-
-bool TWorkFile::CanOpenForReading(const AnsiString& path) const {
-    QFile f(platform::qpath(path));
-    const bool ok = f.open(QIODevice::ReadOnly);
-    f.close();
-    return ok;
-}
-
-bool TWorkFile::CreateEmpty(const AnsiString& path) const {
-    QFile f(platform::qpath(path));
-    const bool ok = f.open(QIODevice::Append);
-    f.close();
-    return ok;
-}
-
-bool TWorkFile::WriteText(const AnsiString& path, const AnsiString& text) const {
-    try {
-        platform::ReplaceWholeFile(path, text);
-        return true;
-    } catch (const EFileError&) {
-        return false;
-    }
-}

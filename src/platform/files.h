@@ -1,43 +1,82 @@
 #pragma once
 // File access of the platform layer. Paths are the file system's own bytes
-// (they are never shown in a widget); file contents are raw bytes.
+// (they are never shown in a widget); file contents are raw bytes. Every
+// error raised here is EFileError with a Slovak message naming the file.
 #include "platform/ansistring.h"
 #include "platform/exceptions.h"
 
+#include <functional>
+#include <limits>
 #include <vector>
 
 namespace platform {
 
-// Whole content of a file. Throws EFileError when it cannot be read.
+// What a file is now, following a symbolic link: whether it is there, its
+// device, inode, size and modification and status-change times. Another
+// program's write changes one of them, under any of the file's names.
+struct FileStamp {
+    bool exists = false;
+    unsigned long long device = 0, inode = 0, size = 0;
+    long long modifiedNs = 0, changedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOf(const AnsiString& path);
+
+// A file's content as read: at most the limit asked for, `whole` false when
+// the file holds more; the stamp is the open file's own.
+struct FileContent {
+    std::string bytes;
+    bool whole = true;
+    FileStamp stamp;
+};
+inline constexpr unsigned long long NoLimit = std::numeric_limits<unsigned long long>::max();
+// Reads a regular file. A FIFO, device, socket or folder in its place is
+// refused at once, never waited on. Throws EFileError.
+FileContent ReadRegularFile(const AnsiString& path, unsigned long long limit = NoLimit);
+// The whole content of a regular file. Throws EFileError.
 std::string ReadWholeFile(const AnsiString& path);
+
+// Raised by a whole-file write that found its target changed by another
+// program just before it would have replaced it: nothing was written.
+class EFileChanged : public EFileError {
+public:
+    using EFileError::EFileError;
+};
 
 // The one routine for every write that replaces a file: the bytes go to a
 // temporary file beside the target, which is renamed over it only when every
 // byte was written and flushed. On failure the old file stays byte for byte
 // as it was and EFileError is thrown.
-void ReplaceWholeFile(const AnsiString& path, std::string_view bytes);
+// - The path is the file itself: a symbolic link there is refused, never
+//   followed (callers resolve the links they accept first).
+// - A target that is not a regular file, or is read-only, is refused.
+// - `unchanged`, when given, is asked right before the rename whether the
+//   target is still what the caller last saw; false raises EFileChanged.
+void ReplaceWholeFile(const AnsiString& path, std::string_view bytes,
+                      const std::function<bool()>& unchanged = {});
 // What the temporary file of a whole-file write is named: the file's own
 // name, this mark and six letters or digits.
 inline constexpr const char* TemporaryMark = ".brevalo-";
 
 bool FileExists(const AnsiString& path);
 long long FileSize(const AnsiString& path); // -1: no such file
-// What a file is now: whether it is there, its size, inode and modification
-// time. Another program's write changes one of them.
-struct FileStamp {
-    bool exists = false;
-    unsigned long long size = 0, inode = 0;
-    long long modifiedNs = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-FileStamp StampOf(const AnsiString& path);
 // The names of the plain files in a folder; none when it cannot be read.
 std::vector<AnsiString> FileNamesIn(const AnsiString& folder);
 bool CreateDirectory(const AnsiString& path);
 bool DeleteFile(const AnsiString& path);
+// Fails where the target exists, like the C library's rename on the system
+// the program was made for.
 bool RenameFile(const AnsiString& from, const AnsiString& to);
-// The same, raising EFileError with the system's reason when it fails.
+// Renames, replacing a target; raises EFileError with the reason.
 void MoveFile(const AnsiString& from, const AnsiString& to);
+// Creates the file empty where it is missing; an existing file keeps its
+// content. Never blocks on what is not a regular file.
+bool CreateEmptyFile(const AnsiString& path);
+
+// The reason of a failed system call, in Slovak.
+AnsiString Reason(int error);
+// The path as the user reads it in a message.
+AnsiString Shown(const AnsiString& path);
 
 // The process's current working directory as the system reports it (no
 // trailing separator except for a root), in the file system's bytes.
@@ -45,17 +84,3 @@ AnsiString GetCurrentDir();
 bool SetCurrentDir(const AnsiString& dir);
 
 } // namespace platform
-
-// The stream through which the small files are probed, created and written.
-// It is never kept open between events: each call opens and closes it.
-class TWorkFile {
-public:
-    // Probe: can the file be opened for reading?
-    bool CanOpenForReading(const AnsiString& path) const;
-    // Create the file empty by opening it for appending; an existing file
-    // keeps its content.
-    bool CreateEmpty(const AnsiString& path) const;
-    // Replace the file by `text`, written without a line end. Reports failure
-    // instead of throwing: the caller decides whether it matters.
-    bool WriteText(const AnsiString& path, const AnsiString& text) const;
-};

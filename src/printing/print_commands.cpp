@@ -30,12 +30,6 @@ void TForm1::PrintPreview() {
     Panel16->Hide();
 }
 
-void TForm1::SaveGroupNumber() {
-    TStrings* number = ListBox6->Items();
-    number->Clear();
-    number->Add(platform::IntToStr(CurrentGroup + 1));
-    number->SaveToFile(GroupIndexFile);
-}
 
 void TForm1::SpeedButton3Click(TObject*) {
     // 1.

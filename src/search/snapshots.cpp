@@ -23,34 +23,20 @@ namespace search {
 Snapshots::~Snapshots() { stopWatching(); }
 
 bool Snapshots::stampOf(const AnsiString& path, Stamp& stamp) {
-#ifdef Q_OS_UNIX
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return false;
-    stamp.device = static_cast<unsigned long long>(st.st_dev);
-    stamp.inode = static_cast<unsigned long long>(st.st_ino);
-    stamp.size = static_cast<unsigned long long>(st.st_size);
-#ifdef Q_OS_LINUX
-    stamp.modified = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    stamp.changed = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
-#else
-    stamp.modified = static_cast<long long>(st.st_mtime) * 1000000000LL;
-    stamp.changed = static_cast<long long>(st.st_ctime) * 1000000000LL;
-#endif
-    return true;
-#else
-    (void)stamp;
-    return platform::FileExists(path);
-#endif
+    stamp = platform::StampOf(path);
+    return stamp.exists;
 }
 
-// Whether a stamp can tell a changed file from an unchanged one here.
-constexpr bool stampsTell() {
-#ifdef Q_OS_UNIX
-    return true;
-#else
-    return false; // every search reads every file
-#endif
+namespace {
+
+// Whether every change of the file shows as a change of its entry in the
+// folder: not a symbolic link, and no other name.
+bool watchable(const AnsiString& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
 }
+
+} // namespace
 
 void Snapshots::WatchFolder(const AnsiString& folder) {
     stopWatching();
@@ -142,7 +128,7 @@ std::shared_ptr<const FoldedText> Snapshots::Get(const AnsiString& path) {
     const bool watched = watch_ >= 0 && path.size() > folder_.size() && path.compare(0, folder_.size(), folder_) == 0 &&
                          path.find('/', folder_.size()) == AnsiString::npos;
     // Watched and not changed since it was read: nothing to look at.
-    if (watched && it != entries_.end() && it->second.settled) return it->second.text;
+    if (watched && it != entries_.end() && it->second.settled && it->second.watchable) return it->second.text;
     Stamp now;
     if (!stampOf(path, now)) {
         // No file, no lines. (Watched, it stays so until it is created.)
@@ -152,12 +138,16 @@ std::shared_ptr<const FoldedText> Snapshots::Get(const AnsiString& path) {
         entries_[path] = std::move(e);
         return none;
     }
-    if (!watched && it != entries_.end() && it->second.settled && it->second.stamp == now) return it->second.text;
+    if (it != entries_.end() && it->second.settled && it->second.stamp == now &&
+        (!watched || !it->second.watchable))
+        return it->second.text;
     Entry e;
-    e.stamp = now;
-    e.text = std::make_shared<const FoldedText>(platform::ReadWholeFile(path));
+    e.watchable = watchable(path);
+    platform::FileContent content = Read ? Read(path) : platform::ReadRegularFile(path);
+    e.stamp = content.stamp;
+    e.text = std::make_shared<const FoldedText>(std::move(content.bytes));
     ++reads_;
-    if (watched) {
+    if (watched && e.watchable) {
         // A change while reading is notified, and unsettles it again.
         e.settled = true;
     } else {
@@ -165,10 +155,10 @@ std::shared_ptr<const FoldedText> Snapshots::Get(const AnsiString& path) {
         const long long nowNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                     std::chrono::system_clock::now().time_since_epoch())
                                     .count();
-        e.settled = stampsTell() && nowNs - std::max(now.modified, now.changed) > 2000000000LL;
+        e.settled = nowNs - std::max(e.stamp.modifiedNs, e.stamp.changedNs) > 2000000000LL;
         // The stamp must still be the one read with.
         Stamp after;
-        if (!stampOf(path, after) || !(after == now)) e.settled = false;
+        if (!stampOf(path, after) || !(after == e.stamp)) e.settled = false;
     }
     auto text = e.text;
     entries_[path] = std::move(e);

@@ -2,8 +2,10 @@
 // The group files as the search last read them. A file is read again
 // whenever it may have changed, so a search always sees what a fresh read
 // of every file would see at that moment.
+#include "platform/files.h"
 #include "search/matcher.h"
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -31,15 +33,14 @@ public:
     // exist has no lines; one that cannot be read raises EFileError.
     std::shared_ptr<const FoldedText> Get(const AnsiString& path);
     void Clear() { entries_.clear(); }
+    // How a file is read: the data folder's way (its links and its size
+    // limit) in the program; a plain read of a regular file by default.
+    std::function<platform::FileContent(const AnsiString&)> Read;
     // How many times a file was read, for tests and benchmarks.
     long long Reads() const { return reads_; }
 
 private:
-    struct Stamp {
-        unsigned long long device = 0, inode = 0, size = 0;
-        long long modified = 0, changed = 0; // nanoseconds
-        bool operator==(const Stamp&) const = default;
-    };
+    using Stamp = platform::FileStamp;
     struct Entry {
         Stamp stamp;
         // Compared by stamp: read so soon after its last change that a
@@ -47,6 +48,9 @@ private:
         // show, so it is read again next time. Watched: no change notified
         // since it was read.
         bool settled = false;
+        // A symbolic link or a file of several names changes under another
+        // name than the one watched: its stamp is compared at every search.
+        bool watchable = true;
         std::shared_ptr<const FoldedText> text;
     };
     std::unordered_map<AnsiString, Entry> entries_;

@@ -22,5 +22,5 @@ void TForm1::CheckBox1Click(TObject*) {
 void TForm1::CheckBox2Click(TObject*) { SaveWindowOptions(); }
 
 void TForm1::SaveWindowOptions() {
-    platform::ReplaceWholeFile(SettingsFile, storage::WindowOptionsText(CheckBox1->Checked(), CheckBox2->Checked()));
+    Data.WriteText(SettingsFile, storage::WindowOptionsText(CheckBox1->Checked(), CheckBox2->Checked()));
 }

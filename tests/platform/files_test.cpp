@@ -83,16 +83,91 @@ TEST_F(FileTest, FailedReplaceLeavesTheOldFileWhole) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"group.txt"}) << "no temporary file left";
 }
 
-TEST_F(FileTest, WorkFileProbesCreatesAndWrites) {
-    TWorkFile wf;
+TEST_F(FileTest, CreatingEmptyKeepsWhatIsThere) {
     const AnsiString p = path("NASTAV.ANO");
-    EXPECT_FALSE(wf.CanOpenForReading(p));
-    EXPECT_TRUE(wf.WriteText(p, "1 1"));
+    EXPECT_TRUE(platform::CreateEmptyFile(p));
+    EXPECT_EQ(read(p), "");
+    platform::ReplaceWholeFile(p, "1 1");
+    EXPECT_TRUE(platform::CreateEmptyFile(p));
     EXPECT_EQ(read(p), "1 1");
-    EXPECT_TRUE(wf.CreateEmpty(p)); // appending keeps what is there
-    EXPECT_EQ(read(p), "1 1");
-    EXPECT_TRUE(wf.CanOpenForReading(p));
-    EXPECT_FALSE(wf.WriteText(path("no/such/dir/x"), "1"));
+    EXPECT_FALSE(platform::CreateEmptyFile(path("no/such/dir/x")));
+}
+
+// Only regular files are read or replaced: what is not one is refused at
+// once (a FIFO is never waited on), a link is never written through, and a
+// read-only file stays as it is, also for root. Every refusal names the
+// file, in Slovak.
+TEST_F(FileTest, OnlyRegularFilesAreReadOrReplaced) {
+    platform::ReplaceWholeFile(path("plain.txt"), "plain\r\n");
+    ASSERT_EQ(::mkfifo(path("fifo.txt").c_str(), 0644), 0);
+    QDir(dir.path()).mkdir("folder.txt");
+    ASSERT_EQ(::symlink(path("plain.txt").c_str(), path("link.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/zero", path("zero.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/null", path("null.txt").c_str()), 0);
+    platform::ReplaceWholeFile(path("readonly.txt"), "kept\r\n");
+    ASSERT_EQ(::chmod(path("readonly.txt").c_str(), 0444), 0);
+    struct Case {
+        const char* name;
+        bool readable, replaceable;
+    };
+    const Case cases[] = {
+        {"plain.txt", true, true},     {"fifo.txt", false, false}, {"folder.txt", false, false},
+        {"link.txt", true, false},     {"zero.txt", false, false}, {"null.txt", false, false},
+        {"readonly.txt", true, false},
+    };
+    for (const Case& c : cases) {
+        const AnsiString p = path(c.name);
+        try {
+            platform::ReadRegularFile(p);
+            EXPECT_TRUE(c.readable) << c.name;
+        } catch (const EFileError& e) {
+            EXPECT_FALSE(c.readable) << c.name;
+            EXPECT_NE(std::string(e.what()).find(c.name), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(platform::Cp1250("Súbor")), std::string::npos) << e.what();
+        }
+        try {
+            platform::ReplaceWholeFile(p, "new\r\n");
+            EXPECT_TRUE(c.replaceable) << c.name;
+        } catch (const EFileError& e) {
+            EXPECT_FALSE(c.replaceable) << c.name;
+            EXPECT_NE(std::string(e.what()).find(c.name), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(read(path("readonly.txt")), "kept\r\n");
+    EXPECT_EQ(read(path("plain.txt")), "new\r\n") << "the link was refused, not followed";
+    struct stat st {};
+    ASSERT_EQ(::lstat(path("null.txt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+}
+
+// Read up to a limit: memory stays bounded, and the caller learns that
+// there was more.
+TEST_F(FileTest, AReadStopsAtItsLimit) {
+    const AnsiString p = path("big.txt");
+    platform::ReplaceWholeFile(p, std::string(1000, 'x'));
+    const struct {
+        unsigned long long limit;
+        size_t read;
+        bool whole;
+    } cases[] = {{999, 999, false}, {1000, 1000, true}, {5000, 1000, true}, {0, 0, false}};
+    for (const auto& c : cases) {
+        const platform::FileContent got = platform::ReadRegularFile(p, c.limit);
+        EXPECT_EQ(got.bytes.size(), c.read) << c.limit;
+        EXPECT_EQ(got.whole, c.whole) << c.limit;
+        EXPECT_EQ(got.stamp, platform::StampOf(p));
+    }
+}
+
+// The last look before the rename: a target changed meanwhile is not
+// written over.
+TEST_F(FileTest, AWriteChecksTheTargetRightBeforeTheRename) {
+    const AnsiString p = path("group.txt");
+    platform::ReplaceWholeFile(p, "old\r\n");
+    EXPECT_THROW(platform::ReplaceWholeFile(p, "new\r\n", [] { return false; }), platform::EFileChanged);
+    EXPECT_EQ(read(p), "old\r\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"group.txt"}) << "no temporary file left";
+    platform::ReplaceWholeFile(p, "new\r\n", [] { return true; });
+    EXPECT_EQ(read(p), "new\r\n");
 }
 
 TEST_F(FileTest, FailedSyncLeavesTheOldFileWhole) {

@@ -1,0 +1,351 @@
+#include "storage/data_folder.h"
+
+#include "groups/deletion_journal.h"
+#include "groups/renumber.h"
+#include "platform/text_lines.h"
+#include "storage/data_files.h"
+#include "storage/line_merge.h"
+
+#include <cstdlib>
+
+#include <sys/stat.h>
+
+namespace storage {
+
+namespace {
+
+AnsiString nameOf(const AnsiString& path) { return path.substr(path.find_last_of('/') + 1); }
+
+AnsiString megabytes(unsigned long long bytes) { return platform::IntToStr(static_cast<long long>(bytes >> 20)); }
+
+} // namespace
+
+void DataFolder::Open(const AnsiString& dir) {
+    dir_ = dir;
+    known_.clear();
+    tooLarge_.clear();
+}
+
+AnsiString DataFolder::GroupFile(int group) const { return GroupFilePath(dir_, group); }
+
+AnsiString DataFolder::realDir() const {
+    char* real = ::realpath(dir_.c_str(), nullptr);
+    if (!real) return {};
+    AnsiString r = real;
+    std::free(real);
+    return r;
+}
+
+bool DataFolder::isGroupFile(const AnsiString& path) const { return path != Alias(); }
+
+AnsiString DataFolder::resolve(const AnsiString& path) const {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    const AnsiString inside = realDir();
+    char* real = ::realpath(path.c_str(), nullptr);
+    AnsiString target;
+    if (real) {
+        target = real;
+        std::free(real);
+    }
+    struct stat to {};
+    if (!target.empty() && !inside.empty() && target.size() > inside.size() + 1 &&
+        target.compare(0, inside.size() + 1, inside + "/") == 0 && target.find('/', inside.size() + 1) == AnsiString::npos &&
+        ::stat(target.c_str(), &to) == 0 && S_ISREG(to.st_mode))
+        return target;
+    throw EFileError(platform::Cp1250("Súbor „") + platform::Shown(path) +
+                     platform::Cp1250("“ je odkaz, ktorý nevedie na súbor v priečinku DATA. Nedá sa čítať a nič sa "
+                                      "cezeň nezapíše."));
+}
+
+bool DataFolder::Exists(const AnsiString& path) const { return platform::FileExists(path); }
+
+bool DataFolder::CanRead(const AnsiString& path) const {
+    try {
+        platform::ReadRegularFile(resolve(path), 0);
+        return true;
+    } catch (const EFileError&) {
+        return false;
+    }
+}
+
+void DataFolder::remember(const AnsiString& path, const platform::FileStamp& stamp,
+                          const std::vector<AnsiString>* lines) {
+    Known& k = known_[path];
+    k.stamp = stamp;
+    k.hasLines = lines != nullptr && isGroupFile(path);
+    if (k.hasLines)
+        k.lines = *lines;
+    else
+        k.lines.clear();
+}
+
+std::vector<AnsiString> DataFolder::readLines(const AnsiString& path, platform::FileStamp& stamp, bool notify) {
+    const AnsiString file = resolve(path);
+    platform::FileContent content = platform::ReadRegularFile(file, limit_);
+    stamp = content.stamp;
+    // A NUL (the file damaged by another program) ends what a list reads;
+    // the lines after it would be gone with the next save, so the file is
+    // kept as it is beside it first.
+    if (content.bytes.find('\0') != std::string::npos) KeepDamagedFile(path, content.bytes);
+    if (!content.whole) {
+        // Only whole lines of the part read.
+        const auto end = content.bytes.find_last_of("\r\n");
+        content.bytes.resize(end == std::string::npos ? 0 : end + 1);
+        const bool first = tooLarge_.insert(path).second;
+        if (notify && first && Notify)
+            Notify(platform::Cp1250("Súbor ") + nameOf(path) + platform::Cp1250(" je väčší ako ") + megabytes(limit_) +
+                   platform::Cp1250(" MB. Ukazuje sa len jeho začiatok a nič sa doň nezapíše."));
+    } else {
+        tooLarge_.erase(path);
+    }
+    return platform::SplitLines(content.bytes);
+}
+
+std::vector<AnsiString> DataFolder::LoadLines(const AnsiString& path, bool keep) {
+    // Stamped before reading where it is missing: a file another program
+    // makes meanwhile is a change too.
+    const platform::FileStamp before = platform::StampOf(path);
+    if (!before.exists) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0) resolve(path); // a link to nothing: said as such
+        if (keep) {
+            const std::vector<AnsiString> none;
+            remember(path, before, &none);
+        }
+        tooLarge_.erase(path);
+        return {};
+    }
+    platform::FileStamp stamp;
+    std::vector<AnsiString> lines = readLines(path, stamp, true);
+    if (keep) remember(path, stamp, &lines);
+    return lines;
+}
+
+bool DataFolder::ChangedElsewhere(const AnsiString& path) const {
+    const auto it = known_.find(path);
+    return it != known_.end() && platform::StampOf(path) != it->second.stamp;
+}
+
+std::optional<std::vector<AnsiString>> DataFolder::SaveLines(const AnsiString& path,
+                                                             const std::vector<AnsiString>& lines) {
+    if (tooLarge_.count(path))
+        throw EFileError(platform::Cp1250("Súbor ") + nameOf(path) + platform::Cp1250(" je väčší ako ") +
+                         megabytes(limit_) + platform::Cp1250(" MB a otvoril sa len na čítanie. Zmena sa neuložila."));
+    std::optional<std::vector<AnsiString>> merged;
+    const std::vector<AnsiString>* toWrite = &lines;
+    // Another program's save can come at any moment: before the write and
+    // in the moment before the rename. A group file then gets this change
+    // applied to it as it is; a few such rounds at most.
+    for (int round = 0;; ++round) {
+        const auto it = known_.find(path);
+        const bool changed = it != known_.end() && platform::StampOf(path) != it->second.stamp;
+        if (changed && isGroupFile(path) && it->second.hasLines) {
+            platform::FileStamp now;
+            const std::vector<AnsiString> theirs = platform::StampOf(path).exists ? readLines(path, now, false)
+                                                                                 : std::vector<AnsiString>{};
+            if (!now.exists) now = platform::StampOf(path);
+            merged = MergeLines(it->second.lines, lines, theirs);
+            toWrite = &*merged;
+            remember(path, now, &theirs);
+        }
+        const AnsiString file = resolve(path);
+        const platform::FileStamp expected = known_.count(path) ? known_[path].stamp : platform::FileStamp{};
+        const bool check = known_.count(path) > 0;
+        try {
+            platform::ReplaceWholeFile(file, platform::JoinLines(*toWrite),
+                                       [&] { return !check || platform::StampOf(path) == expected; });
+        } catch (const platform::EFileChanged&) {
+            if (round < 4 && isGroupFile(path) && known_[path].hasLines) continue;
+            throw;
+        }
+        remember(path, platform::StampOf(path), toWrite);
+        return merged;
+    }
+}
+
+AnsiString DataFolder::FirstLine(const AnsiString& path) {
+    const std::vector<AnsiString> lines =
+        platform::SplitLines(platform::ReadRegularFile(resolve(path), 1 << 16).bytes);
+    return lines.empty() ? AnsiString() : lines[0];
+}
+
+bool DataFolder::CreateEmpty(const AnsiString& path) {
+    try {
+        return platform::CreateEmptyFile(resolve(path));
+    } catch (const EFileError&) {
+        return false;
+    }
+}
+
+void DataFolder::WriteText(const AnsiString& path, const AnsiString& text) {
+    const AnsiString file = resolve(path);
+    platform::ReplaceWholeFile(file, text);
+    remember(path, platform::StampOf(path), nullptr);
+}
+
+bool DataFolder::TryWriteText(const AnsiString& path, const AnsiString& text) {
+    try {
+        WriteText(path, text);
+        return true;
+    } catch (const EFileError&) {
+        return false;
+    }
+}
+
+bool DataFolder::CreateFolder() {
+    AnsiString d = dir_;
+    while (!d.empty() && d.back() == '/') d.pop_back();
+    return platform::CreateDirectory(d);
+}
+
+bool DataFolder::Rename(const AnsiString& from, const AnsiString& to) {
+    try {
+        resolve(from);
+    } catch (const EFileError&) {
+        return false;
+    }
+    return platform::RenameFile(from, to);
+}
+
+void DataFolder::KeepDamagedFile(const AnsiString& path, const std::string& bytes) {
+    for (int n = 0; n < 100; ++n) {
+        const AnsiString copy = path + ".bak" + (n == 0 ? AnsiString() : platform::IntToStr(n));
+        if (platform::FileExists(copy)) {
+            try {
+                if (platform::ReadRegularFile(copy, bytes.size() + 1).bytes == bytes) return; // kept already
+            } catch (const EFileError&) {
+            }
+            continue;
+        }
+        platform::ReplaceWholeFile(copy, bytes);
+        if (Notify)
+            Notify(platform::Cp1250("Súbor ") + nameOf(path) +
+                   platform::Cp1250(" je poškodený: obsahuje znak NUL a riadky za ním sa nenačítajú. "
+                                    "Celý súbor je uschovaný ako ") +
+                   nameOf(copy) + ".");
+        return;
+    }
+    throw EFileError(platform::Cp1250("Kópiu poškodeného súboru ") + nameOf(path) +
+                     platform::Cp1250(" sa nepodarilo uschovať: záložných kópií je už 100."));
+}
+
+void DataFolder::RecoverInterruptedWork() {
+    for (const AnsiString& name : platform::FileNamesIn(dir_))
+        if (IsLeftoverOfSave(name)) platform::DeleteFile(dir_ + name);
+
+    const AnsiString journalFile = dir_ + groups::JournalName;
+    struct stat st {};
+    if (::lstat(journalFile.c_str(), &st) != 0) return;
+    std::optional<groups::DeletionJournal> journal;
+    try {
+        journal = groups::ParseJournal(platform::ReadRegularFile(resolve(journalFile), 1 << 20).bytes);
+    } catch (const EFileError& e) {
+        // Not a journal this program wrote (a FIFO, a link): left alone.
+        if (Notify) Notify(e.Message());
+        return;
+    }
+    if (!journal) {
+        // Never acted on: a journal is written whole before the first move.
+        platform::DeleteFile(journalFile);
+        return;
+    }
+    const auto exists = [&](const AnsiString& name) { return platform::FileExists(dir_ + name); };
+    bool aliasWritten = false;
+    try {
+        aliasWritten = platform::FileExists(Alias()) &&
+                       groups::AliasDigest(platform::ReadRegularFile(resolve(Alias()), 1 << 24).bytes) ==
+                           journal->newAlias;
+    } catch (const EFileError&) {
+    }
+    if (aliasWritten) {
+        // The new ALIAS stands: only the deleted groups' files are left.
+        for (const auto& m : journal->moves)
+            if (groups::IsSetAside(m.to)) platform::DeleteFile(dir_ + m.to);
+        // No group left: the empty stand-in, if the end came before it.
+        if (journal->createdFirst && !platform::FileExists(FirstGroup())) platform::ReplaceWholeFile(FirstGroup(), "");
+    } else {
+        // The old ALIAS stands: every file goes back where it was, newest
+        // move first.
+        if (journal->createdFirst) {
+            // The empty stand-in for no group was made after every move; the
+            // first group's own file was set aside by then.
+            bool firstSetAside = false;
+            for (const auto& m : journal->moves)
+                if (m.from == "velpar1.txt" && exists(m.to)) firstSetAside = true;
+            if (firstSetAside && platform::FileSize(FirstGroup()) == 0) platform::DeleteFile(FirstGroup());
+        }
+        for (auto m = journal->moves.rbegin(); m != journal->moves.rend(); ++m)
+            if (exists(m->to) && !exists(m->from)) platform::RenameFile(dir_ + m->to, dir_ + m->from);
+    }
+    platform::DeleteFile(journalFile);
+}
+
+void DataFolder::DeleteGroups(int groupCount, const std::vector<int>& positions,
+                              const std::vector<AnsiString>& newNames, bool createFirst) {
+    const std::vector<groups::FileMove> plan = groups::RenumberPlan(groupCount, positions);
+    // Every move is undone, newest first, if a later step fails, so a group
+    // name never points at another group's records. The journal says the
+    // same to the next start should this process end part way.
+    groups::DeletionJournal journal;
+    journal.createdFirst = createFirst;
+    const AnsiString newAlias = platform::JoinLines(newNames);
+    journal.newAlias = groups::AliasDigest(newAlias);
+    // Which files are there is followed through the plan: a group without
+    // a file has nothing to move. A link or other odd file in a group's
+    // place stops the deletion before anything moves.
+    std::set<int> existing;
+    for (int i = 0; i < groupCount; ++i) {
+        struct stat st {};
+        const AnsiString f = GroupFile(i);
+        if (::lstat(f.c_str(), &st) != 0) continue;
+        if (!S_ISREG(st.st_mode))
+            throw EFileError(platform::Cp1250("Súbor ") + nameOf(f) +
+                             platform::Cp1250(" nie je obyčajný súbor; skupiny sa nezmazali."));
+        existing.insert(i + 1);
+    }
+    for (const groups::FileMove& m : groups::MovesOfExistingFiles(plan, std::move(existing))) {
+        const AnsiString from = nameOf(GroupFile(m.from - 1));
+        const AnsiString to = m.to == 0 ? "velpar.deleted" + platform::IntToStr(static_cast<long long>(journal.moves.size()) + 1)
+                                        : nameOf(GroupFile(m.to - 1));
+        journal.moves.push_back({from, to});
+    }
+    const AnsiString journalFile = dir_ + groups::JournalName;
+    platform::ReplaceWholeFile(journalFile, groups::JournalText(journal));
+
+    size_t done = 0;
+    bool createdFirst = false;
+    try {
+        for (const auto& m : journal.moves) {
+            if (groups::IsSetAside(m.to)) platform::DeleteFile(dir_ + m.to); // left by a deletion stopped before
+            platform::MoveFile(dir_ + m.from, dir_ + m.to);
+            ++done;
+        }
+        if (journal.createdFirst) {
+            platform::ReplaceWholeFile(FirstGroup(), "");
+            createdFirst = true;
+        }
+        // ALIAS last: only once the files stand where its lines say.
+        platform::ReplaceWholeFile(resolve(Alias()), newAlias);
+    } catch (...) {
+        if (createdFirst) platform::DeleteFile(FirstGroup());
+        bool undone = true;
+        while (done > 0) {
+            --done;
+            undone = platform::RenameFile(dir_ + journal.moves[done].to, dir_ + journal.moves[done].from) && undone;
+        }
+        // A move that could not be undone now is undone at the next start.
+        if (undone) platform::DeleteFile(journalFile);
+        throw;
+    }
+    for (const auto& m : journal.moves)
+        if (groups::IsSetAside(m.to)) platform::DeleteFile(dir_ + m.to);
+    platform::DeleteFile(journalFile);
+    remember(Alias(), platform::StampOf(Alias()), nullptr);
+    // The group files moved: what was known of them is no longer theirs.
+    for (auto it = known_.begin(); it != known_.end();)
+        it = it->first == Alias() ? std::next(it) : known_.erase(it);
+    tooLarge_.clear();
+}
+
+} // namespace storage
