@@ -10,6 +10,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner, "Form1"), SearchFiles(std::make
     CreateControls();
     WireEvents();
     StartUp();
+    SearchFiles->Read = [this](const AnsiString& path) { return Data.Read(path); };
     SearchFiles->WatchFolder(DataDir);
     Edit1->SetFocus();
     FormCreate(this);

@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "platform/testing.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -202,6 +204,7 @@ void ReplaceWholeFile(const AnsiString& path, std::string_view bytes, const std:
         ::unlink(temp.c_str());
         fail("zapísať", path, e);
     }
+    if (testing::BeforeRename) testing::BeforeRename();
     // The last look before the rename: another program's save that came
     // since the caller's check is not written over.
     if (unchanged && !unchanged()) {

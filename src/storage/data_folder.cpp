@@ -58,6 +58,15 @@ AnsiString DataFolder::resolve(const AnsiString& path) const {
                                       "cezeň nezapíše."));
 }
 
+platform::FileContent DataFolder::Read(const AnsiString& path) const {
+    platform::FileContent content = platform::ReadRegularFile(resolve(path), limit_);
+    if (!content.whole) {
+        const auto end = content.bytes.find_last_of("\r\n");
+        content.bytes.resize(end == std::string::npos ? 0 : end + 1);
+    }
+    return content;
+}
+
 bool DataFolder::Exists(const AnsiString& path) const { return platform::FileExists(path); }
 
 bool DataFolder::CanRead(const AnsiString& path) const {
@@ -134,33 +143,39 @@ std::optional<std::vector<AnsiString>> DataFolder::SaveLines(const AnsiString& p
                          megabytes(limit_) + platform::Cp1250(" MB a otvoril sa len na čítanie. Zmena sa neuložila."));
     std::optional<std::vector<AnsiString>> merged;
     const std::vector<AnsiString>* toWrite = &lines;
-    // Another program's save can come at any moment: before the write and
-    // in the moment before the rename. A group file then gets this change
-    // applied to it as it is; a few such rounds at most.
-    for (int round = 0;; ++round) {
-        const auto it = known_.find(path);
-        const bool changed = it != known_.end() && platform::StampOf(path) != it->second.stamp;
-        if (changed && isGroupFile(path) && it->second.hasLines) {
-            platform::FileStamp now;
-            const std::vector<AnsiString> theirs = platform::StampOf(path).exists ? readLines(path, now, false)
-                                                                                 : std::vector<AnsiString>{};
-            if (!now.exists) now = platform::StampOf(path);
-            merged = MergeLines(it->second.lines, lines, theirs);
-            toWrite = &*merged;
-            remember(path, now, &theirs);
+    // What this change was made on, the base of every merge below; and what
+    // is known now, put back should the write fail.
+    const auto found = known_.find(path);
+    const std::optional<Known> before = found == known_.end() ? std::nullopt : std::optional<Known>(found->second);
+    const bool mergeable = before && before->hasLines && isGroupFile(path);
+    try {
+        // Another program's save can come at any moment: before the write
+        // and in the moment before the rename. A group file then gets this
+        // change applied to it as it is; a few such rounds at most.
+        for (int round = 0;; ++round) {
+            const bool changed = before && platform::StampOf(path) != known_[path].stamp;
+            if (changed && mergeable) {
+                platform::FileStamp now = platform::StampOf(path);
+                const std::vector<AnsiString> theirs = now.exists ? readLines(path, now, false) : std::vector<AnsiString>{};
+                merged = MergeLines(before->lines, lines, theirs);
+                toWrite = &*merged;
+                known_[path].stamp = now;
+            }
+            const AnsiString file = resolve(path);
+            const platform::FileStamp expected = before ? known_[path].stamp : platform::FileStamp{};
+            try {
+                platform::ReplaceWholeFile(file, platform::JoinLines(*toWrite),
+                                           [&] { return !before || platform::StampOf(path) == expected; });
+            } catch (const platform::EFileChanged&) {
+                if (round < 4 && mergeable) continue;
+                throw;
+            }
+            remember(path, platform::StampOf(path), toWrite);
+            return merged;
         }
-        const AnsiString file = resolve(path);
-        const platform::FileStamp expected = known_.count(path) ? known_[path].stamp : platform::FileStamp{};
-        const bool check = known_.count(path) > 0;
-        try {
-            platform::ReplaceWholeFile(file, platform::JoinLines(*toWrite),
-                                       [&] { return !check || platform::StampOf(path) == expected; });
-        } catch (const platform::EFileChanged&) {
-            if (round < 4 && isGroupFile(path) && known_[path].hasLines) continue;
-            throw;
-        }
-        remember(path, platform::StampOf(path), toWrite);
-        return merged;
+    } catch (...) {
+        if (before) known_[path] = *before;
+        throw;
     }
 }
 

@@ -59,6 +59,9 @@ public:
     // The file is there (a link counts as what it points at).
     bool Exists(const AnsiString& path) const;
 
+    // A file's content for the search: the same links and the same limit.
+    platform::FileContent Read(const AnsiString& path) const;
+
     // ---- the small files
     // Opens for reading: false for a missing file or one refused.
     bool CanRead(const AnsiString& path) const;
