@@ -233,6 +233,9 @@ public:
 
 enum class TBevel { None, Raised, Lowered };
 
+// Panels and static texts show their caption whole: where it is wider than
+// the control, its font is narrowed to fit (platform::FitToWidth); the
+// control's Font() stays as the form gives it.
 class TPanel : public TWinControl {
 public:
     TPanel(TWinControl* parent, const char* name);
@@ -249,6 +252,9 @@ class TStaticText : public TWinControl {
 public:
     TStaticText(TWinControl* parent, const char* name);
     void SetCaption(const AnsiString& caption) override;
+
+private:
+    void applyLook() override;
 };
 
 class TGroupBox : public TWinControl {

@@ -3,6 +3,7 @@
 #include "platform/ansistring.h"
 
 class QColor;
+class QString;
 class QFont;
 class QWidget;
 
@@ -42,5 +43,9 @@ QFont ToQFont(const TFont& font);
 
 // Background and text colour of a widget; system colours leave the palette's.
 void ApplyColors(QWidget* w, TColor background, TColor text, bool fillBackground);
+
+// `font`, or where `text` would be wider than `width` pixels, the same font
+// narrowed (down to half) and then smaller, until it fits.
+QFont FitToWidth(QFont font, const QString& text, int width);
 
 } // namespace platform

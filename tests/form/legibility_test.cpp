@@ -1,10 +1,11 @@
 // What the window draws, read back by pixels: accents and descenders whole in
-// every list and a full record unelided.
+// every list, a full record unelided, captions and counters whole.
 #include "form/form_fixture.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 
 #include <algorithm>
@@ -159,6 +160,68 @@ TEST_F(Legibility, TheMainListShowsAFullRecordWhole) {
     EXPECT_EQ(row->width(), want->width());
     EXPECT_EQ(Mask(shown, *row), Mask(full, *want)) << "the record is not drawn as it is stored";
     EXPECT_LT(row->right, v->viewport()->width());
+}
+
+// A caption's pixels as the control shows them, and as the same text looks
+// drawn whole in the font the control uses.
+struct CaptionPixels {
+    Box shown, whole;
+    bool sameLetters;
+    QRect inside; // within the frame
+};
+
+CaptionPixels ReadCaption(TControl* c) {
+    auto* l = static_cast<QLabel*>(c->Widget());
+    const QImage shown = Grab(l);
+    const QRect inside = l->contentsRect();
+    const QColor ground = shown.pixel(inside.center().x(), inside.top());
+    // Laid out as the label lays it out, in a box 400 pixels wider: a
+    // centred caption lands on the same fraction of a pixel.
+    QImage full(inside.width() + 400, inside.height(), QImage::Format_RGB32);
+    full.fill(ground);
+    {
+        QPainter p(&full);
+        p.setFont(l->font());
+        p.setPen(platform::ToQColor(c->Font().Color));
+        p.drawText(full.rect(), static_cast<int>(l->alignment()), l->text());
+    }
+    const auto s = InkBox(shown, inside);
+    const auto w = InkBox(full, full.rect());
+    EXPECT_TRUE(s && w) << c->Name() << " shows nothing";
+    if (!s || !w) return {};
+    return {*s, *w, Mask(shown, *s) == Mask(full, *w), inside};
+}
+
+// The help panel's captions are set in a substitute wider than the form's
+// font; each still shows whole, in its own width.
+TEST_F(Legibility, HelpCaptionsShowWhole) {
+    f()->SpeedButton9->Click();
+    for (TStaticText* t : {f()->StaticText1, f()->StaticText2, f()->StaticText3, f()->StaticText4, f()->StaticText5,
+                           f()->StaticText6, f()->StaticText7, f()->StaticText8, f()->StaticText9, f()->StaticText10,
+                           f()->StaticText11}) {
+        const CaptionPixels p = ReadCaption(t);
+        EXPECT_EQ(p.shown.width(), p.whole.width()) << t->Name();
+        EXPECT_TRUE(p.sameLetters) << t->Name();
+    }
+    // The form's own font stays what the form gives, for what it reports.
+    EXPECT_EQ(f()->StaticText7->Font().Height, -11);
+}
+
+// Counts up to 9,999,999 show whole in every counter and keep clear of its
+// frame; a short count keeps the form's font as it is.
+TEST_F(Legibility, CountersShowLongNumbersWhole) {
+    for (TPanel* p : {f()->Panel3, f()->Panel5, f()->Panel6, f()->Panel11, f()->Panel19}) {
+        for (const char* n : {"51011", "50001", "9999999"}) {
+            p->SetCaption(n);
+            const CaptionPixels c = ReadCaption(p);
+            EXPECT_EQ(c.shown.width(), c.whole.width()) << p->Name() << " " << n;
+            EXPECT_TRUE(c.sameLetters) << p->Name() << " " << n;
+            EXPECT_GT(c.shown.left, c.inside.left()) << p->Name() << " " << n << " touches the frame";
+            EXPECT_LT(c.shown.right, c.inside.right()) << p->Name() << " " << n << " touches the frame";
+        }
+        p->SetCaption("7");
+        EXPECT_EQ(p->Widget()->font(), platform::ToQFont(p->Font())) << p->Name();
+    }
 }
 
 } // namespace
