@@ -213,6 +213,7 @@ public:
 private:
     bool default_ = false;
     bool cancel_ = false;
+    void applyLook() override;
 };
 
 class TSpeedButton : public TControl {

@@ -92,4 +92,13 @@ void ApplyColors(QWidget* w, TColor background, TColor text, bool fillBackground
     if (fillBackground) w->setAutoFillBackground(true);
 }
 
+void ApplyButtonColors(QWidget* w, TColor text) {
+    // Every role set, so nothing of the parent's colours shows through: a
+    // push button on a dark panel looks like every other push button.
+    QPalette p = QApplication::palette(w);
+    p.setResolveMask(~QPalette::ResolveMask(0));
+    if (text >= 0) p.setColor(QPalette::ButtonText, ToQColor(text));
+    w->setPalette(p);
+}
+
 } // namespace platform

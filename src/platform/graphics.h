@@ -43,6 +43,9 @@ QFont ToQFont(const TFont& font);
 
 // Background and text colour of a widget; system colours leave the palette's.
 void ApplyColors(QWidget* w, TColor background, TColor text, bool fillBackground);
+// The desktop's own push-button colours, whatever the button stands on;
+// a text colour other than a system colour is the caption's.
+void ApplyButtonColors(QWidget* w, TColor text);
 
 // `font`, or where `text` would be wider than `width` pixels, the same font
 // narrowed (down to half) and then smaller, until it fits.

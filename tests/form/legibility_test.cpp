@@ -1,5 +1,6 @@
 // What the window draws, read back by pixels: accents and descenders whole in
-// every list, a full record unelided, captions and counters whole.
+// every list, a full record unelided, captions and counters whole, and the
+// confirm panel's buttons readable.
 #include "form/form_fixture.h"
 
 #include <QAbstractItemView>
@@ -7,6 +8,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 
 #include <algorithm>
 #include <optional>
@@ -221,6 +223,24 @@ TEST_F(Legibility, CountersShowLongNumbersWhole) {
         }
         p->SetCaption("7");
         EXPECT_EQ(p->Widget()->font(), platform::ToQFont(p->Font())) << p->Name();
+    }
+}
+
+// The confirm panel is dark grey; its buttons are drawn as every other push
+// button is, dark caption on a light face.
+TEST_F(Legibility, ConfirmButtonsAreOrdinaryPushButtons) {
+    f()->SpeedButton1->Click();
+    ASSERT_TRUE(f()->Panel12->Showing());
+    const QColor face = QApplication::palette(f()->Button6->Widget()).color(QPalette::Button);
+    for (TButton* b : {f()->Button6, f()->Button7}) {
+        const QImage shown = Grab(b->Widget());
+        // Beside the caption, inside the frame.
+        const QColor at(shown.pixel(5, shown.height() / 2));
+        EXPECT_LE(std::abs(at.lightness() - face.lightness()), 24) << b->Name() << " face " << at.name().toStdString();
+        int darkest = 255;
+        for (int x = 4; x < shown.width() - 4; ++x)
+            darkest = std::min(darkest, QColor(shown.pixel(x, shown.height() / 2)).lightness());
+        EXPECT_GE(at.lightness() - darkest, 128) << b->Name() << ": the caption does not stand out";
     }
 }
 
