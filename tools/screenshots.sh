@@ -32,6 +32,7 @@ printf 'Práca\r\nDoma\r\nNákupy\r\nKontakty\r\n' | to1250 >"$work/run/DATA/ALI
     record "správa" "mesačná správa do piatku"
     record "server" "obnoviť certifikát do konca mesiaca"
     record "účtovníčka" "Ing. Kováčová, kl. 215"
+    record "Žiadosť" "Úrad práce, Ďumbierska 14"
 } >"$work/run/DATA/velpar1.txt"
 {
     record "plyn" "odpočet v januári"
@@ -44,7 +45,7 @@ printf 'Práca\r\nDoma\r\nNákupy\r\nKontakty\r\n' | to1250 >"$work/run/DATA/ALI
 } >"$work/run/DATA/velpar3.txt"
 {
     record "Ján Novák" "0905 123 456, Žilina"
-    record "Mária Horváthová" "0911 654 321, Košice"
+    record "Štefánia Ďurová" "0911 654 321, Košice"
     record "Peter Kováč" "mlieko od suseda, Poprad"
 } >"$work/run/DATA/velpar4.txt"
 printf '1' >"$work/run/DATA/NASTAV1.ANO"
@@ -82,6 +83,8 @@ xdotool mousemove --window "$win" 300 202 click 1 # the edit line
 LC_ALL=C.UTF-8 xdotool type --delay 60 "ko"
 sleep 0.5
 xdotool mousemove --window "$win" 300 235
-sleep 1.5
+# The strip's hint shows under the pointer and would blank the rows it
+# covers in the picture; it goes away by itself after ten seconds.
+sleep 11.5
 import -window "$win" "$here/docs/screenshot-search.png"
 echo "docs/screenshot-search.png"

@@ -26,6 +26,11 @@ void TButton::SetCaption(const AnsiString& caption) {
     b->setShortcut(QKeySequence());
 }
 
+void TButton::applyLook() {
+    widget_->setFont(platform::ToQFont(font_));
+    platform::ApplyButtonColors(widget_, font_.Color);
+}
+
 void TButton::SetDefault(bool value) {
     default_ = value;
     static_cast<QPushButton*>(widget_)->setDefault(value);

@@ -213,6 +213,7 @@ public:
 private:
     bool default_ = false;
     bool cancel_ = false;
+    void applyLook() override;
 };
 
 class TSpeedButton : public TControl {
@@ -233,6 +234,9 @@ public:
 
 enum class TBevel { None, Raised, Lowered };
 
+// Panels and static texts show their caption whole: where it is wider than
+// the control, its font is narrowed to fit (platform::FitToWidth); the
+// control's Font() stays as the form gives it.
 class TPanel : public TWinControl {
 public:
     TPanel(TWinControl* parent, const char* name);
@@ -249,6 +253,9 @@ class TStaticText : public TWinControl {
 public:
     TStaticText(TWinControl* parent, const char* name);
     void SetCaption(const AnsiString& caption) override;
+
+private:
+    void applyLook() override;
 };
 
 class TGroupBox : public TWinControl {

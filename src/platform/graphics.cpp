@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPalette>
 #include <QWidget>
+
+#include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -39,7 +43,39 @@ QFont ToQFont(const TFont& font) {
     else if (font.Height > 0)
         f.setPointSize(font.Height);
     f.setBold(font.Bold);
+    // Resolved here, so a narrowed caption on a panel never narrows the
+    // controls standing on it.
+    f.setStretch(QFont::Unstretched);
     return f;
+}
+
+namespace {
+
+qreal Extent(const QFont& font, const QString& text) {
+    const QFontMetricsF m(font);
+    return std::max(m.horizontalAdvance(text), m.tightBoundingRect(text).right());
+}
+
+} // namespace
+
+QFont FitToWidth(QFont font, const QString& text, int width) {
+    qreal extent = Extent(font, text);
+    if (text.isEmpty() || width <= 0 || extent <= width) return font;
+    // Narrower letters of the same height first: a counter's digits stay
+    // as tall as the form made them. The first guess is the proportion;
+    // hinting may want a step or two more.
+    int stretch = std::clamp(static_cast<int>(std::floor(100.0 * width / extent)), 50, 99);
+    for (; stretch >= 50; --stretch) {
+        font.setStretch(stretch);
+        extent = Extent(font, text);
+        if (extent <= width) return font;
+    }
+    // Half as wide is not enough, or this font cannot be narrowed: smaller.
+    for (int px = font.pixelSize() - 1; px >= 4 && extent > width; --px) {
+        font.setPixelSize(px);
+        extent = Extent(font, text);
+    }
+    return font;
 }
 
 void ApplyColors(QWidget* w, TColor background, TColor text, bool fillBackground) {
@@ -54,6 +90,15 @@ void ApplyColors(QWidget* w, TColor background, TColor text, bool fillBackground
     }
     w->setPalette(p);
     if (fillBackground) w->setAutoFillBackground(true);
+}
+
+void ApplyButtonColors(QWidget* w, TColor text) {
+    // Every role set, so nothing of the parent's colours shows through: a
+    // push button on a dark panel looks like every other push button.
+    QPalette p = QApplication::palette(w);
+    p.setResolveMask(~QPalette::ResolveMask(0));
+    if (text >= 0) p.setColor(QPalette::ButtonText, ToQColor(text));
+    w->setPalette(p);
 }
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/ansistring.h"
 
 class QColor;
+class QString;
 class QFont;
 class QWidget;
 
@@ -42,5 +43,12 @@ QFont ToQFont(const TFont& font);
 
 // Background and text colour of a widget; system colours leave the palette's.
 void ApplyColors(QWidget* w, TColor background, TColor text, bool fillBackground);
+// The desktop's own push-button colours, whatever the button stands on;
+// a text colour other than a system colour is the caption's.
+void ApplyButtonColors(QWidget* w, TColor text);
+
+// `font`, or where `text` would be wider than `width` pixels, the same font
+// narrowed (down to half) and then smaller, until it fits.
+QFont FitToWidth(QFont font, const QString& text, int width);
 
 } // namespace platform

@@ -3,11 +3,18 @@
 #include "platform/application.h"
 
 #include <QAbstractListModel>
+#include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -81,26 +88,70 @@ private:
 
 namespace {
 
-class FixedHeightDelegate : public QStyledItemDelegate {
+// Letters that reach highest and lowest in the lists' text.
+const QString& AccentedCapitals() {
+    static const QString s = QString::fromUtf8("ÁÄČĎÉĚÍĹĽŇÓÔŔŘŠŤÚŮÝŽ");
+    return s;
+}
+const QString kDescenders = QStringLiteral("gjpqy");
+
+// Pixel rows from a row's top to the baseline: the font's ascent, or more
+// where its accented capitals reach above it.
+int RowsAboveBaseline(const QFontMetrics& m) { return std::max(m.ascent(), -m.tightBoundingRect(AccentedCapitals()).top()); }
+int RowsBelowBaseline(const QFontMetrics& m) { return std::max(0, m.tightBoundingRect(kDescenders).bottom() + 1); }
+
+// Each row is drawn as a cell: the text from the row's top, its accents
+// whole, never elided; what does not fit is cut on the right (and below).
+class RowDelegate : public QStyledItemDelegate {
 public:
-    FixedHeightDelegate(QObject* parent, const int* height) : QStyledItemDelegate(parent), height_(height) {}
+    RowDelegate(QObject* parent, const int* height) : QStyledItemDelegate(parent), height_(height) {}
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize s = QStyledItemDelegate::sizeHint(option, index);
         s.setHeight(*height_);
         return s;
     }
-    // Check boxes stay white with a dark frame on any list colour.
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QStyleOptionViewItem o(option);
-        if (index.data(Qt::CheckStateRole).isValid()) {
+        initStyleOption(&o, index);
+        // Check boxes stay white with a dark frame on any list colour.
+        if (o.features & QStyleOptionViewItem::HasCheckIndicator) {
             o.palette.setColor(QPalette::Base, Qt::white);
             o.palette.setColor(QPalette::Window, Qt::white);
         }
-        QStyledItemDelegate::paint(painter, o, index);
+        const QWidget* w = o.widget;
+        QStyle* style = w ? w->style() : QApplication::style();
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &o, w);
+        const QString text = o.text;
+        // The style draws the ground, the selection, the check box and the
+        // focus; the text is ours.
+        o.text.clear();
+        o.features &= ~QStyleOptionViewItem::HasDisplay;
+        style->drawControl(QStyle::CE_ItemViewItem, &o, painter, w);
+
+        const QPalette::ColorGroup group = !(o.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (o.state & QStyle::State_Active) ? QPalette::Normal
+                                                                              : QPalette::Inactive;
+        const bool selected = o.state & QStyle::State_Selected;
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+        painter->save();
+        painter->setClipRect(QRect(textRect.left(), o.rect.top(), textRect.width(), o.rect.height()));
+        painter->setFont(o.font);
+        painter->setPen(o.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(QPoint(textRect.left() + margin, o.rect.top() + baseline(o.font)), text);
+        painter->restore();
     }
 
 private:
     const int* height_;
+    mutable QFont measured_;
+    mutable int baseline_ = -1;
+    int baseline(const QFont& f) const {
+        if (baseline_ < 0 || !(f == measured_)) {
+            measured_ = f;
+            baseline_ = RowsAboveBaseline(QFontMetrics(f));
+        }
+        return baseline_;
+    }
 };
 
 } // namespace
@@ -235,7 +286,8 @@ TListBox::TListBox(TWinControl* parent, const char* name, bool checkable)
     items_->SetObserver(model_);
     v->setModel(model_);
     v->setUniformItemSizes(true);
-    v->setItemDelegate(new platform::FixedHeightDelegate(v, &itemHeight_));
+    v->setItemDelegate(new platform::RowDelegate(v, &itemHeight_));
+    v->setTextElideMode(Qt::ElideNone);
     v->setSelectionMode(QAbstractItemView::SingleSelection);
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->setFocusPolicy(Qt::StrongFocus);
@@ -275,7 +327,33 @@ platform::ListView* TListBox::View() const { return static_cast<platform::ListVi
 
 void TListBox::SetItemHeight(int height) {
     itemHeight_ = height;
+    applyLook();
     View()->doItemsLayout();
+}
+
+QFont platform::RowFont(const TFont& font, int rowHeight) {
+    QFont f = ToQFont(font);
+    // The largest pixel size, up to the form's, whose accented capitals and
+    // descenders fit the row: the substitutes are taller than the form's
+    // fonts were.
+    while (f.pixelSize() > 6) {
+        const QFontMetrics m(f);
+        if (RowsAboveBaseline(m) + RowsBelowBaseline(m) <= rowHeight) break;
+        f.setPixelSize(f.pixelSize() - 1);
+    }
+    // A fixed-pitch font advances whole pixels, as the form's screen fonts
+    // did: 73 columns of 7 pixels fit the record list.
+    if (QFontInfo(f).fixedPitch()) {
+        const qreal advance = QFontMetricsF(f).horizontalAdvance(QLatin1Char('0'));
+        const qreal whole = std::max<qreal>(1, std::round(advance));
+        if (advance != whole) f.setLetterSpacing(QFont::AbsoluteSpacing, whole - advance);
+    }
+    return f;
+}
+
+void TListBox::applyLook() {
+    TControl::applyLook();
+    widget_->setFont(platform::RowFont(font_, itemHeight_));
 }
 
 void TListBox::SetMultiSelect(bool multi) {

@@ -8,9 +8,15 @@
 
 #include <memory>
 
+class QFont;
+
 namespace platform {
 class LinesModel;
 class ListView;
+// How a list draws `font` in rows of `rowHeight` pixels: the largest pixel
+// size, up to the form's, whose accented capitals and descenders fit a row,
+// and for a fixed-pitch font an advance of whole pixels.
+QFont RowFont(const TFont& font, int rowHeight);
 } // namespace platform
 
 // Lines a list can show without holding them as strings: each is made when
@@ -72,6 +78,7 @@ private:
     platform::LinesModel* model_;
     bool multiSelect_ = false;
     int itemHeight_ = 13;
+    void applyLook() override;
     virtual void userToggled(int) {}
 };
 

@@ -4,9 +4,40 @@
 #include <QLabel>
 #include <QPixmap>
 
+#include <functional>
+
+namespace {
+
+// A caption that is fitted again whenever its width changes.
+class CaptionLabel : public QLabel {
+public:
+    std::function<void()> resized;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QLabel::resizeEvent(e);
+        if (resized) resized();
+    }
+};
+
+// The form's font, narrowed where the caption would not fit between the
+// frame's edges with a pixel of black on each side.
+void FitCaption(QLabel* l, const TFont& font) {
+    const int clear = l->frameWidth() > 0 ? 2 : 0;
+    l->setFont(platform::FitToWidth(platform::ToQFont(font), l->text(), l->contentsRect().width() - clear));
+}
+
+CaptionLabel* NewCaptionLabel(const TFont* font) {
+    auto* l = new CaptionLabel;
+    l->resized = [l, font] { FitCaption(l, *font); };
+    return l;
+}
+
+} // namespace
+
 // ------------------------------------------------------------ panels, texts
 
-TPanel::TPanel(TWinControl* parent, const char* name) : TWinControl(parent, name, new QLabel) {
+TPanel::TPanel(TWinControl* parent, const char* name) : TWinControl(parent, name, NewCaptionLabel(&font_)) {
     auto* l = static_cast<QLabel*>(widget_);
     l->setAlignment(Qt::AlignCenter);
     l->setTextFormat(Qt::PlainText);
@@ -20,7 +51,9 @@ void TPanel::SetCaption(const AnsiString& caption) {
     // costs nothing.
     if (caption == caption_) return;
     TControl::SetCaption(caption);
-    static_cast<QLabel*>(widget_)->setText(platform::ToQt(caption));
+    auto* l = static_cast<QLabel*>(widget_);
+    l->setText(platform::ToQt(caption));
+    FitCaption(l, font_);
 }
 
 void TPanel::SetBevelOuter(TBevel bevel) {
@@ -43,9 +76,11 @@ void TPanel::applyLook() {
         break;
     }
     l->setLineWidth(1);
+    FitCaption(l, font_);
 }
 
-TStaticText::TStaticText(TWinControl* parent, const char* name) : TWinControl(parent, name, new QLabel) {
+TStaticText::TStaticText(TWinControl* parent, const char* name)
+    : TWinControl(parent, name, NewCaptionLabel(&font_)) {
     auto* l = static_cast<QLabel*>(widget_);
     l->setTextFormat(Qt::PlainText);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -55,7 +90,14 @@ TStaticText::TStaticText(TWinControl* parent, const char* name) : TWinControl(pa
 
 void TStaticText::SetCaption(const AnsiString& caption) {
     TControl::SetCaption(caption);
-    static_cast<QLabel*>(widget_)->setText(platform::ToQt(caption));
+    auto* l = static_cast<QLabel*>(widget_);
+    l->setText(platform::ToQt(caption));
+    FitCaption(l, font_);
+}
+
+void TStaticText::applyLook() {
+    TControl::applyLook();
+    FitCaption(static_cast<QLabel*>(widget_), font_);
 }
 
 TGroupBox::TGroupBox(TWinControl* parent, const char* name) : TWinControl(parent, name, new QGroupBox) {
