@@ -145,7 +145,8 @@ AnsiString clean(const AnsiString& dir) { return fsBytes(QDir::cleanPath(fsText(
 QFileInfoList entries(const AnsiString& dir, QDir::Filters filters) {
     QDir d(fsText(dir));
     if (dir.empty() || !d.exists() || !d.isReadable())
-        throw EFileError("Cannot open folder \"" + platform::FromQtLossy(fsText(dir)) + "\".");
+        throw EFileError(platform::Cp1250("Priečinok „") + platform::FromQtLossy(fsText(dir)) +
+                         platform::Cp1250("“ sa nedá otvoriť."));
     d.setFilter(filters | QDir::NoDotAndDotDot);
     d.setSorting(QDir::Name | QDir::IgnoreCase);
     return d.entryInfoList();

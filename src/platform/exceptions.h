@@ -21,7 +21,7 @@ public:
 class EListError : public Exception {
 public:
     explicit EListError(long long index)
-        : Exception("List index out of bounds (" + std::to_string(index) + ")"), index_(index) {}
+        : Exception("Index zoznamu mimo rozsahu (" + std::to_string(index) + ")"), index_(index) {}
     long long Index() const { return index_; }
 
 private:

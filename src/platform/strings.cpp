@@ -1,6 +1,5 @@
 #include "platform/strings.h"
 
-#include "platform/files.h"
 
 #include <algorithm>
 #include <utility>
@@ -115,12 +114,6 @@ void TStrings::AssignInOrder(std::vector<AnsiString> lines) {
     checked_.assign(lines_.size(), 0);
     reset();
     // The old lines go last, once the view shows the new ones.
-}
-
-void TStrings::LoadFromFile(const AnsiString& path) { Assign(platform::SplitLines(platform::ReadWholeFile(path))); }
-
-void TStrings::SaveToFile(const AnsiString& path) const {
-    platform::ReplaceWholeFile(path, platform::JoinLines(lines_));
 }
 
 void TStrings::SetAllChecked(bool checked) {

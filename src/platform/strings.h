@@ -46,8 +46,6 @@ public:
     // The same for lines already put in order by SortLines (sorted aside).
     void AssignInOrder(std::vector<AnsiString> lines);
 
-    void LoadFromFile(const AnsiString& path);     // throws EFileError
-    void SaveToFile(const AnsiString& path) const; // atomic; throws EFileError
 
     // Check flags, used by the check list.
     bool Checked(int index) const { return checked_[checkedIndex(index)] != 0; }

@@ -44,20 +44,16 @@ protected:
     }
 };
 
-TEST_F(FileTest, StringsRoundTripThroughAFile) {
-    TStrings list;
-    list.Assign({"one", "\x8a\x9e\xe8", ""});
-    list.SaveToFile(path("f.txt"));
+TEST_F(FileTest, LinesRoundTripThroughAFile) {
+    const std::vector<AnsiString> lines = {"one", "\x8a\x9e\xe8", ""};
+    platform::ReplaceWholeFile(path("f.txt"), platform::JoinLines(lines));
     EXPECT_EQ(read(path("f.txt")), "one\r\n\x8a\x9e\xe8\r\n\r\n");
-    TStrings back;
-    back.LoadFromFile(path("f.txt"));
-    EXPECT_EQ(back.Lines(), list.Lines());
+    EXPECT_EQ(platform::SplitLines(platform::ReadWholeFile(path("f.txt"))), lines);
 }
 
 TEST_F(FileTest, MissingFileRaisesTheFileError) {
-    TStrings list;
     try {
-        list.LoadFromFile(path("nothing.txt"));
+        platform::ReadWholeFile(path("nothing.txt"));
         FAIL() << "no exception";
     } catch (const EFileError& e) {
         EXPECT_NE(std::string(e.what()).find("nothing.txt"), std::string::npos) << e.what();

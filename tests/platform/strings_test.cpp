@@ -75,7 +75,7 @@ TEST(Strings, EveryIndexFaultIsOneListError) {
             c.op(list, c.index);
             ADD_FAILURE() << c.what << "(" << c.index << ") raised nothing";
         } catch (const EListError& e) {
-            EXPECT_EQ(std::string(e.what()), "List index out of bounds (" + std::to_string(c.index) + ")") << c.what;
+            EXPECT_EQ(std::string(e.what()), "Index zoznamu mimo rozsahu (" + std::to_string(c.index) + ")") << c.what;
         }
         EXPECT_EQ(list.Lines(), (std::vector<AnsiString>{"a", "b", "c"})) << c.what << " changed the list";
     }
@@ -90,7 +90,7 @@ TEST(Strings, AListErrorInAHandlerIsShown) {
     TStrings list;
     platform::Dispatch([&] { list.Delete(0); });
     Application->MessageSink = nullptr;
-    EXPECT_EQ(shown, std::vector<AnsiString>{"List index out of bounds (0)."});
+    EXPECT_EQ(shown, std::vector<AnsiString>{"Index zoznamu mimo rozsahu (0)."});
 }
 
 class CountingObserver : public TStringsObserver {

@@ -1,0 +1,94 @@
+// What DATA may hold, met through the window: links, FIFOs, read-only and
+// oversized group files. Nothing hangs, nothing is written where it must
+// not be, and the user is told in Slovak which file it is.
+#include "form/form_fixture.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class OddFiles : public FormTest {
+protected:
+    void SetUp() override {
+        FormTest::SetUp();
+        WriteGroups({{"A", {"a1"}}, {"B", {"b1"}}});
+        WriteData("NASTAV1.ANO", "1");
+        WriteData("NASTAV.ANO", "0 0");
+    }
+    std::string data(const std::string& name) const { return WorkDir() + "/DATA/" + name; }
+    bool told(const std::string& name) const {
+        for (const AnsiString& m : Messages)
+            if (m.find(name) != std::string::npos) return true;
+        return false;
+    }
+};
+
+// The current group's number linked to a file outside DATA: a group click
+// says so and writes nothing there.
+TEST_F(OddFiles, ALinkOutOfDataIsNeverWrittenThrough) {
+    const std::string outside = WorkDir() + "/mine.txt";
+    {
+        QFile f(QString::fromStdString(outside));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("my own\n");
+    }
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(data("NASTAV1.ANO"))));
+    ASSERT_EQ(::symlink(outside.c_str(), data("NASTAV1.ANO").c_str()), 0);
+    Start();
+    ClickGroup(1);
+    EXPECT_TRUE(told("NASTAV1.ANO"));
+    QFile f(QString::fromStdString(outside));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("my own\n"));
+}
+
+// A FIFO in a group's place: the search and a switch to it return at once
+// with a message, and the window goes on.
+TEST_F(OddFiles, AFifoInAGroupsPlaceFreezesNothing) {
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(data("velpar2.txt"))));
+    ASSERT_EQ(::mkfifo(data("velpar2.txt").c_str(), 0644), 0);
+    Start();
+    TypeInto(f()->Edit3, "a");
+    EXPECT_TRUE(told("velpar2.txt"));
+    Messages.clear();
+    ClickGroup(1);
+    EXPECT_TRUE(told("velpar2.txt"));
+    EXPECT_EQ(Lines(f()->CheckListBox1), (std::vector<AnsiString>{"a1"})) << "the group read before stays";
+}
+
+// A read-only group file is not rewritten, also by root: the add is
+// refused with its name.
+TEST_F(OddFiles, AReadOnlyGroupFileIsNotRewritten) {
+    ASSERT_EQ(::chmod(data("velpar1.txt").c_str(), 0444), 0);
+    Start();
+    f()->Edit1->SetText("k");
+    f()->Edit2->SetText("t");
+    QTest::mouseClick(f()->Button1->Widget(), Qt::LeftButton);
+    EXPECT_TRUE(told("velpar1.txt"));
+    EXPECT_EQ(ReadData("velpar1.txt"), "a1\r\n");
+}
+
+// A group over the read limit opens with its first lines, read-only, said
+// once.
+TEST_F(OddFiles, AGroupOverTheLimitOpensReadOnly) {
+    std::string big;
+    for (int i = 0; i < 50; ++i) big += "line " + std::to_string(10 + i) + "\r\n";
+    WriteData("velpar2.txt", big);
+    Start();
+    f()->Data.SetReadLimit(64);
+    ClickGroup(1);
+    EXPECT_EQ(Messages.size(), 1u);
+    EXPECT_TRUE(told("velpar2.txt"));
+    EXPECT_EQ(f()->CheckListBox1->Items()->Count(), 7);
+    f()->Edit1->SetText("k");
+    f()->Edit2->SetText("t");
+    QTest::mouseClick(f()->Button1->Widget(), Qt::LeftButton);
+    EXPECT_EQ(Messages.size(), 2u);
+    EXPECT_EQ(ReadData("velpar2.txt"), big);
+}
+
+} // namespace
