@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 class SnapshotsTest : public ::testing::TestWithParam<bool> {
@@ -47,6 +49,30 @@ TEST_P(SnapshotsTest, EveryChangeIsSeen) {
     EXPECT_TRUE(lines("g.txt").empty()) << "a missing file has no lines";
     write("g.txt", "back\r\n");
     EXPECT_EQ(lines("g.txt"), (std::vector<std::string>{"back"}));
+}
+
+// A group file that is a link to another file of the folder, or one name
+// of a file with several: a change under the other name is seen too,
+// though the folder's notification names only that other name.
+TEST_P(SnapshotsTest, AChangeUnderAnotherNameIsSeen) {
+    QTemporaryDir elsewhere;
+    write("real.txt", "one\r\n");
+    ASSERT_EQ(::symlink((dir.path() + "/real.txt").toLocal8Bit().constData(),
+                        (dir.path() + "/link.txt").toLocal8Bit().constData()),
+              0);
+    write("hard.txt", "one\r\n");
+    const QByteArray other = (elsewhere.path() + "/other-name.txt").toLocal8Bit();
+    ASSERT_EQ(::link((dir.path() + "/hard.txt").toLocal8Bit().constData(), other.constData()), 0);
+    EXPECT_EQ(lines("link.txt"), std::vector<std::string>{"one"});
+    EXPECT_EQ(lines("hard.txt"), std::vector<std::string>{"one"});
+    write("real.txt", "two\r\n");
+    {
+        QFile f(QString::fromLocal8Bit(other));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        f.write("two\r\n");
+    }
+    EXPECT_EQ(lines("link.txt"), std::vector<std::string>{"two"});
+    EXPECT_EQ(lines("hard.txt"), std::vector<std::string>{"two"});
 }
 
 INSTANTIATE_TEST_SUITE_P(WatchedAndStamped, SnapshotsTest, ::testing::Bool(),
