@@ -3,7 +3,9 @@
 #   tools/soak.sh fuzz [SECONDS]   each libFuzzer target for SECONDS (600), side by side;
 #                                  new inputs that add coverage are merged into tests/fuzz/corpus
 #   tools/soak.sh kills [N]        N kills of the program while it saves (10000), see tests/soak
-#   tools/soak.sh                  both
+#   tools/soak.sh race [SAVES]     another program saving a group file 10 times a second while
+#                                  the program saves it SAVES times (300): lines lost on each side
+#   tools/soak.sh                  all three
 # Prints what was run and found; exits non-zero when a fuzzer crashed or a
 # file was found damaged.
 set -euo pipefail
@@ -62,17 +64,25 @@ kills() {
     return "$failed"
 }
 
+race() {
+    local p="$here/build/test/tests/brevalo_race_probe"
+    [ -x "$p" ] || { echo "no $p: run ./run test first" >&2; exit 1; }
+    "$p" "$1" 100 20
+}
+
 case "$what" in
     fuzz) fuzz "${2:-600}" ;;
     kills) kills "${2:-10000}" ;;
+    race) race "${2:-300}" ;;
     all)
         rc=0
         fuzz 600 || rc=1
         kills 10000 || rc=1
+        race 300 || rc=1
         exit "$rc"
         ;;
     *)
-        echo "usage: tools/soak.sh [fuzz [SECONDS] | kills [N]]" >&2
+        echo "usage: tools/soak.sh [fuzz [SECONDS] | kills [N] | race [SAVES]]" >&2
         exit 2
         ;;
 esac
