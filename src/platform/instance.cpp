@@ -22,8 +22,8 @@ namespace {
 constexpr int WaitMs = 2000;
 constexpr char Request[] = "show\n";
 
-// Opens a file only to lock it: a FIFO never blocks the open, and whatever
-// is not a regular file is refused.
+// A descriptor opened only to lock is kept when it is a regular file; the
+// opens use O_NONBLOCK, so a FIFO in a file's place cannot hang start-up.
 int keepIfRegular(int fd) {
     struct stat st {};
     if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
