@@ -1,16 +1,18 @@
 #pragma once
-// One program at a time on a DATA folder: a lock file in the folder, and a
-// local socket through which a second start asks the first to show its
-// window. A lock left by a process that is gone (killed, crashed) is taken
-// over.
+// One program at a time on a DATA folder. The program holds a lock of the
+// operating system (flock) on DATA/brevalo.lock for as long as it runs; the
+// system lets go of it when the process ends, however it ends, so no lock is
+// ever stale and what the file holds never matters. A local socket in a
+// folder only this user can enter lets a second start ask the first to show
+// its window.
 #include "platform/ansistring.h"
 
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
-class QLockFile;
 class QLocalServer;
 
 class TInstanceLock {
@@ -21,8 +23,8 @@ public:
     TInstanceLock& operator=(const TInstanceLock&) = delete;
 
     // Another running program holds the folder. A folder that cannot hold a
-    // lock (missing, not writable, not a folder) is held by nobody: start-up
-    // then says what is wrong with it.
+    // lock (cannot be made, not a folder, neither a lock file nor ALIAS can
+    // be opened) is held by nobody: start-up then says what is wrong with it.
     bool HeldElsewhere() const { return heldElsewhere_; }
     // Asks the program that holds the folder to show its window; false when
     // it cannot be reached.
@@ -32,9 +34,17 @@ public:
 
     static AnsiString LockName() { return "brevalo.lock"; }
 
+    // The socket's full path, named after DATA's real path; empty when the
+    // user has no private folder for it.
+    AnsiString SocketPath() const;
+    // The user's private folder for the socket: $XDG_RUNTIME_DIR when it is
+    // a folder of the user's with mode 0700, else one made for it in the
+    // temporary folder or the user's cache. Empty when none is safe.
+    static AnsiString SocketFolder();
+
 private:
-    std::unique_ptr<QLockFile> lock_;
+    std::vector<int> held_; // open, locked descriptors, closed at the end
     std::unique_ptr<QLocalServer> server_;
-    QString socketName_;
+    QString socketPath_;
     bool heldElsewhere_ = false;
 };
