@@ -19,8 +19,11 @@ int RunProgram(const std::function<void(TForm1*)>& created) {
             return 0;
         }
         Application->CreateForm(Form1);
+        // Run as a handler: what it raises is shown like any other error.
         instance.OnShowRequested = [] {
-            if (Form1) Form1->ShowForAnotherStart();
+            platform::Dispatch([] {
+                if (Form1) Form1->ShowForAnotherStart();
+            });
         };
         if (created) created(Form1);
         Application->Run();

@@ -1,6 +1,5 @@
 #include "platform/instance.h"
 
-#include "platform/application.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -145,7 +144,7 @@ TInstanceLock::TInstanceLock(const AnsiString& dataDir) {
                 if (!s->readAll().contains("show")) return;
                 s->write("ok\n");
                 s->flush();
-                if (OnShowRequested) platform::Dispatch(OnShowRequested);
+                if (OnShowRequested) OnShowRequested();
             });
         }
     });

@@ -19,15 +19,6 @@ class ListView;
 QFont RowFont(const TFont& font, int rowHeight);
 } // namespace platform
 
-// Lines a list can show without holding them as strings: each is made when
-// it is shown or read.
-class TLineSource {
-public:
-    virtual ~TLineSource() = default;
-    virtual int Count() const = 0;
-    virtual AnsiString Line(int index) const = 0;
-};
-
 class TListBox : public TWinControl {
 public:
     TListBox(TWinControl* parent, const char* name);

@@ -9,6 +9,15 @@
 #include <vector>
 
 // Told about every change of a TStrings, so a view can follow it.
+// Lines a list can show without holding them as strings: each is made when
+// it is shown or read.
+class TLineSource {
+public:
+    virtual ~TLineSource() = default;
+    virtual int Count() const = 0;
+    virtual AnsiString Line(int index) const = 0;
+};
+
 class TStringsObserver {
 public:
     virtual ~TStringsObserver() = default;

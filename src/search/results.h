@@ -2,7 +2,7 @@
 // The found lines of a search, shown in the result list without a string
 // per line: each result is a group and a line of that group's file as it was
 // read, made into "name  ->  line" when it is shown or printed.
-#include "platform/lists.h"
+#include "platform/strings.h"
 #include "search/matcher.h"
 
 #include <memory>
