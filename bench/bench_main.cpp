@@ -482,7 +482,7 @@ std::string importFile(int lines) {
 // Enters import mode with the browser at the data directory's folder and the
 // file `name` chosen there; true when the file is listed.
 bool chooseImportFile(TForm1* form, const bench::DataDir& dir, const AnsiString& name) {
-    if (form->ImportMode == 0) form->SpeedButton10Click(nullptr);
+    if (form->!ImportMode) form->SpeedButton10Click(nullptr);
     form->FileListBox1->SetMask("*.*");
     form->FileListBox1->SetDirectory(QFile::encodeName(dir.Path()).toStdString());
     for (int i = 0; i < form->FileListBox1->Count(); ++i) {

@@ -123,12 +123,14 @@ public:
     int CurrentGroup = 0;
     int MarkedCount = 0;
     int FoundCount = 0;
-    int StripState = 0;
+    // The bottom strip's height animation.
+    enum class Strip { Idle, Growing, Shrinking, Grown };
+    Strip StripState = Strip::Idle;
     bool SearchMode = true;
-    int GroupRenameActive = 0;
+    bool GroupRenameActive = false; // while editing: a group name, not a record line
     int EditIndex = 0;
-    int ResetConfirmText = 0;
-    int ImportMode = 0;
+    bool ResetConfirmText = false; // the confirm panel's first line gets its default back
+    bool ImportMode = false;
     bool FirstRunRename = false;
     int DedicationTicks = 0;
     bool HiddenToTray = false; // hidden, with the icon in the notification area
@@ -155,6 +157,14 @@ public:
     // The number of groups selected in the group list: read from the
     // selection itself, so it can never disagree with it.
     int SelectedGroupCount() const;
+    std::vector<int> SelectedGroups() const; // ascending
+    int LastSelectedGroup() const;           // -1: none selected
+    // The current group and its file, always together.
+    void SetCurrentGroup(int group);
+    // The group alone selected, and its count shown.
+    void SelectOnlyGroup(int group);
+    // The checked lines' count, and its panel.
+    void SetMarkedCount(int marked);
 
     // A save of the main list or of the group names that failed leaves the
     // list showing lines its file lacks. The next save of that file writes
@@ -186,7 +196,6 @@ public:
     // The file is no longer what this program last read or wrote: another
     // program changed it. A file never read counts as unchanged.
     bool ChangedElsewhere(const AnsiString& path) const { return Data.ChangedElsewhere(path); }
-    int LastSelectedGroup() const; // -1: none selected
     // The marking buttons follow MarkedCount and the number of lines.
     void ApplyMarkButtonRule();
     int CountCheckedLines() const;

@@ -8,7 +8,7 @@
 void TForm1::SpeedButton2Click(TObject*) {
     // In import mode the new group is the import target; the main list
     // keeps the file being imported with its marks.
-    const bool importing = ImportMode == 1;
+    const bool importing = ImportMode;
     // 2. first: a name that cannot be stored is taken back out of the list,
     //    and the marks, the counters and the buttons stay as they were.
     //    Group names changed by another program are taken as they are now.
@@ -33,8 +33,7 @@ void TForm1::SpeedButton2Click(TObject*) {
     }
     // 3. The new group alone is selected from here on. A file of that name
     //    left from before keeps its lines.
-    CurrentGroup = n - 1;
-    CurrentGroupFile = GroupFileName(CurrentGroup);
+    SetCurrentGroup(n - 1);
     ListBox2->ClearSelection();
     ListBox2->SetSelected(CurrentGroup, true);
     Data.CreateEmpty(CurrentGroupFile);
@@ -90,9 +89,9 @@ void TForm1::SpeedButton1Click(TObject*) {
 
 void TForm1::CloseConfirmPanel() {
     Panel13->Show();
-    if (ResetConfirmText == 1) {
+    if (ResetConfirmText) {
         Panel13->SetCaption(platform::Cp1250("V zozname sa už nenachádzajú žiadne záznamy."));
-        ResetConfirmText = 0;
+        ResetConfirmText = false;
     }
     SetConfirmState(false);
     for (TControl* c : std::initializer_list<TControl*>{SpeedButton1, SpeedButton3, SpeedButton5, SpeedButton8,
@@ -111,7 +110,7 @@ void TForm1::Button6Click(TObject*) {
         Button7Click(nullptr);
         LoadLinesIfPresent(ListBox2->Items(), AliasFile);
         // The current group, selected and shown as the names are now.
-        CurrentGroup = std::max(0, std::min(CurrentGroup, ListBox2->Items()->Count() - 1));
+        SetCurrentGroup(std::max(0, std::min(CurrentGroup, ListBox2->Items()->Count() - 1)));
         if (CurrentGroup < ListBox2->Items()->Count()) ListBox2->SetSelected(CurrentGroup, true);
         ListBox2Click(nullptr);
         Application->ShowMessage(platform::Cp1250(
@@ -131,8 +130,7 @@ void TForm1::Button6Click(TObject*) {
     KeepUnsavedRecords();
     DeleteGroupFiles(positions);
     const int shown = groups::GroupShownAfter(groupCount, positions);
-    CurrentGroup = shown < 0 ? 0 : shown;
-    CurrentGroupFile = GroupFileName(CurrentGroup);
+    SetCurrentGroup(shown < 0 ? 0 : shown);
     if (shown < 0) FirstRunRename = true;
     // 1.–2.
     SpeedButton7->SetEnabled(false);

@@ -3,12 +3,41 @@
 
 int TForm1::SelectedGroupCount() const { return ListBox2->SelCount(); }
 
+std::vector<int> TForm1::SelectedGroups() const {
+    std::vector<int> selected;
+    for (int i = 0; i < ListBox2->Items()->Count(); ++i)
+        if (ListBox2->Selected(i)) selected.push_back(i);
+    return selected;
+}
+
+int TForm1::LastSelectedGroup() const {
+    for (int i = ListBox2->Items()->Count() - 1; i >= 0; --i)
+        if (ListBox2->Selected(i)) return i;
+    return -1;
+}
+
+void TForm1::SetCurrentGroup(int group) {
+    CurrentGroup = group;
+    CurrentGroupFile = GroupFileName(group);
+}
+
+void TForm1::SelectOnlyGroup(int group) {
+    ListBox2->ClearSelection();
+    if (group >= 0 && group < ListBox2->Items()->Count()) ListBox2->SetSelected(group, true);
+    Panel19->SetCaption(platform::IntToStr(SelectedGroupCount()));
+}
+
+void TForm1::SetMarkedCount(int marked) {
+    MarkedCount = marked;
+    Panel6->SetCaption(platform::IntToStr(marked));
+}
+
 void TForm1::ShowSelectedGroups() {
     const int lastRead = CurrentGroup;
     // In import mode the main list keeps the file being imported, with its
     // marks; the selection only chooses the target group.
-    const bool showGroups = ImportMode == 0;
-    ResetConfirmText = 1;
+    const bool showGroups = !ImportMode;
+    ResetConfirmText = true;
     SpeedButton5->SetEnabled(true);
     SpeedButton1->SetEnabled(true);
     if (showGroups) {
@@ -28,8 +57,7 @@ void TForm1::ShowSelectedGroups() {
     try {
         for (int i = 0; i < ListBox2->Items()->Count(); ++i) {
             if (!ListBox2->Selected(i)) continue;
-            CurrentGroup = i;
-            CurrentGroupFile = GroupFileName(i);
+            SetCurrentGroup(i);
             if (!showGroups) continue;
             LoadLinesIfPresent(scratch, CurrentGroupFile);
             std::vector<AnsiString> group = scratch->TakeLines();
@@ -43,7 +71,7 @@ void TForm1::ShowSelectedGroups() {
         // once, and the group shown before stays current, alone, so neither
         // the next keystroke nor a save touches the unreadable one.
         scratch->Clear();
-        CurrentGroup = lastRead;
+        SetCurrentGroup(lastRead);
         try {
             ReturnToCurrentGroupAlone();
         } catch (...) {
@@ -79,7 +107,7 @@ void TForm1::ReturnToCurrentGroupAlone() {
     ListBox2->ClearSelection();
     ListBox2->SetSelected(CurrentGroup, true);
     CheckListBox1->Clear();
-    CurrentGroupFile = GroupFileName(CurrentGroup);
+    SetCurrentGroup(CurrentGroup);
     LoadLinesIfPresent(CheckListBox1->Items(), CurrentGroupFile);
     Panel19->SetCaption("1");
     Panel5->SetCaption(platform::IntToStr(CheckListBox1->Items()->Count()));
@@ -93,7 +121,7 @@ void TForm1::SaveGroupNumber() {
 void TForm1::ListBox2Click(TObject*) { ShowSelectedGroups(); }
 
 void TForm1::ListBox2KeyUp(TObject*, WORD&, TShiftState Shift) {
-    if (Shift.Contains(ssCtrl) || ImportMode == 1) return;
+    if (Shift.Contains(ssCtrl) || ImportMode) return;
     Edit1->SetFocus();
     Edit1->SelectAll();
 }

@@ -6,7 +6,7 @@
 #include "platform/text_lines.h"
 
 void TForm1::SpeedButton10Click(TObject*) {
-    if (ImportMode == 1) {
+    if (ImportMode) {
         LeaveImportMode();
         return;
     }
@@ -28,8 +28,8 @@ void TForm1::SpeedButton10Click(TObject*) {
     Button1->SetEnabled(false);
     FileListBox1->Show();
     // 4. The strip grows with the browser from the next tick.
-    ImportMode = 1;
-    StripState = 1;
+    ImportMode = true;
+    StripState = Strip::Growing;
     // 5.
     Edit3->Hide();
     Button2->Hide();
@@ -74,8 +74,8 @@ void TForm1::SpeedButton10Click(TObject*) {
 void TForm1::LeaveImportMode() {
     // 1. The strip shrinks back from the next tick; the tick then puts the
     //    result list in place of the browser.
-    ImportMode = 0;
-    StripState = 2;
+    ImportMode = false;
+    StripState = Strip::Shrinking;
     // 2.
     Panel33->Hide();
     ComboBox1->Hide();
@@ -145,8 +145,7 @@ void TForm1::SpeedButton11Click(TObject*) {
     ListBox1->Clear();
     // 3. The group's lines as they stand, then the checked ones in the main
     //    list's order.
-    CurrentGroup = target;
-    CurrentGroupFile = GroupFileName(CurrentGroup);
+    SetCurrentGroup(target);
     TStrings* group = ListBox1->Items();
     try {
         LoadLinesIfPresent(group, CurrentGroupFile);

@@ -60,12 +60,11 @@ void TForm1::SpeedButton5Click(TObject*) {
     const AnsiString date = platform::DateText();
     for (int i = 0; i < ListBox2->Items()->Count(); ++i) {
         if (!ListBox2->Selected(i)) continue;
-        CurrentGroupFile = GroupFileName(i);
+        SetCurrentGroup(i);
         LoadLinesIfPresent(CheckListBox1->Items(), CurrentGroupFile);
         const TStrings* lines = CheckListBox1->Items();
         printing::AppendBlock(listing, printing::GroupHeader(lines->Count(), ListBox2->Items()->Strings(i), date),
                               lines->Lines());
-        CurrentGroup = i;
         printed = true;
     }
     RichEdit1->Lines()->Assign(std::move(listing));

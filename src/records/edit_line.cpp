@@ -17,7 +17,7 @@ void TForm1::BindEdit3ToEdit() {
 
 void TForm1::CheckListBox1DblClick(TObject*) {
     // 1.
-    if (ImportMode == 1) return;
+    if (ImportMode) return;
     // An edit needs a line to edit.
     const int line = CheckListBox1->ItemIndex();
     if (line < 0 || line >= CheckListBox1->Items()->Count()) return;
@@ -25,7 +25,7 @@ void TForm1::CheckListBox1DblClick(TObject*) {
     Button2->SetEnabled(true);
     BindEdit3ToEdit();
     Button1->SetDefault(false);
-    GroupRenameActive = 0;
+    GroupRenameActive = false;
     // 3.
     Edit3->SetFocus();
     SearchMode = false;
@@ -46,7 +46,7 @@ void TForm1::BeginGroupRename() {
     // otherwise stay up under a single current group, and the next record
     // saved would write every group's lines into its file.
     if (SelectedGroupCount() != 1) {
-        CurrentGroup = group;
+        SetCurrentGroup(group);
         ReturnToCurrentGroupAlone();
         MarkedCount = 0;
         ApplyMarkButtonRule();
@@ -58,8 +58,8 @@ void TForm1::BeginGroupRename() {
     Panel4->Show();
     // 2.
     MarkedCount = 0;
-    GroupRenameActive = 1;
-    ResetConfirmText = 1;
+    GroupRenameActive = true;
+    ResetConfirmText = true;
     // 3.
     Button1->SetDefault(false);
     Edit3->SetMaxLength(GroupNameLimit);
@@ -70,7 +70,7 @@ void TForm1::BeginGroupRename() {
     Edit3->SetText(ListBox2->Items()->Strings(group));
     Edit3->SelectAll();
     EditIndex = group;
-    CurrentGroup = group;
+    SetCurrentGroup(group);
     EditedLine = ListBox2->Items()->Strings(group);
     // 5.
     Panel19->SetCaption("1");
@@ -94,7 +94,7 @@ void TForm1::Button2Click(TObject*) {
 }
 
 void TForm1::CommitEdit() {
-    TStrings* target = GroupRenameActive == 1 ? ListBox2->Items() : CheckListBox1->Items();
+    TStrings* target = GroupRenameActive ? ListBox2->Items() : CheckListBox1->Items();
     // The line must still be the one the edit began with: a list changed in
     // the meantime (by a command that does not take the focus) would have
     // another record there. Such an edit ends unwritten.
@@ -114,11 +114,11 @@ void TForm1::CommitEdit() {
         EditedLine = text;
         SaveLines(target, file);
     };
-    if (GroupRenameActive == 1) {
+    if (GroupRenameActive) {
         // 2.
         save(AliasFile);
         Edit3->SetMaxLength(RecordLineLimit);
-        GroupRenameActive = 0;
+        GroupRenameActive = false;
     } else {
         // 3. In the old line's place, unchecked; the next load sorts it.
         save(CurrentGroupFile);
@@ -155,22 +155,22 @@ void TForm1::ReturnToSearch() {
     Panel2->Show();
     SearchMode = true;
     // 5.
-    if (GroupRenameActive == 1) {
+    if (GroupRenameActive) {
         Edit3->SetMaxLength(RecordLineLimit);
-        GroupRenameActive = 0;
+        GroupRenameActive = false;
     }
 }
 
 void TForm1::EndRecordEdit() {
-    if (!SearchMode && GroupRenameActive == 0) ReturnToSearch();
+    if (!SearchMode && !GroupRenameActive) ReturnToSearch();
 }
 
 void TForm1::ListBox2DblClick(TObject*) {
-    if (ImportMode == 0) BeginGroupRename();
+    if (!ImportMode) BeginGroupRename();
 }
 
 bool TForm1::ApplyToCurrentFile(TStrings* target) {
-    const bool rename = GroupRenameActive == 1;
+    const bool rename = GroupRenameActive;
     const AnsiString file = rename ? AliasFile : CurrentGroupFile;
     if (!ChangedElsewhere(file)) return true;
     int found = -1;

@@ -4,12 +4,6 @@
 
 #include <set>
 
-int TForm1::LastSelectedGroup() const {
-    for (int i = ListBox2->Items()->Count() - 1; i >= 0; --i)
-        if (ListBox2->Selected(i)) return i;
-    return -1;
-}
-
 void TForm1::ApplyMarkButtonRule() {
     const int lines = CheckListBox1->Items()->Count();
     SpeedButton4->SetEnabled(MarkedCount > 0);
@@ -37,17 +31,12 @@ int TForm1::CountCheckedLines() const {
 void TForm1::CheckListBox1ClickCheck(TObject*) {
     // 1.
     MarkedCount = 0;
-    ResetConfirmText = 0;
+    ResetConfirmText = false;
     // 2.–3. The last selected group becomes current (unchanged if none is).
-    int selected = 0;
-    for (int i = 0; i < ListBox2->Items()->Count(); ++i) {
-        if (!ListBox2->Selected(i)) continue;
-        ++selected;
-        CurrentGroup = i;
-    }
-    CurrentGroupFile = GroupFileName(CurrentGroup);
+    const std::vector<int> selected = SelectedGroups();
+    SetCurrentGroup(selected.empty() ? CurrentGroup : selected.back());
     // 4. A merged view (or an empty one) gives way to the current group alone.
-    if (selected != 1 && ImportMode == 0) ReturnToCurrentGroupAlone();
+    if (selected.size() != 1 && !ImportMode) ReturnToCurrentGroupAlone();
     // 5.
     Panel19->SetCaption(platform::IntToStr(SelectedGroupCount()));
     // 6.–7.
@@ -55,7 +44,7 @@ void TForm1::CheckListBox1ClickCheck(TObject*) {
     ApplyMarkButtonRule();
     Panel6->SetCaption(platform::IntToStr(MarkedCount));
     // Import mode: the marks are what the import takes.
-    if (ImportMode == 1) {
+    if (ImportMode) {
         if (MarkedCount == 0) {
             SpeedButton11->SetEnabled(false);
             Panel33->Hide();
@@ -71,7 +60,7 @@ void TForm1::CheckListBox1ClickCheck(TObject*) {
 }
 
 void TForm1::SpeedButton7Click(TObject*) {
-    if (ImportMode == 1) {
+    if (ImportMode) {
         // The file's lines stay as they are; all of them are to be imported.
         Panel33->SetFontColor(clYellow);
         Panel33->SetCaption("Importuj");
@@ -81,8 +70,8 @@ void TForm1::SpeedButton7Click(TObject*) {
         // The edit line's line number would no longer be the line it edits.
         EndRecordEdit();
         // 1.
-        ResetConfirmText = 0;
-        if (const int last = LastSelectedGroup(); last >= 0) CurrentGroup = last;
+        ResetConfirmText = false;
+        if (const int last = LastSelectedGroup(); last >= 0) SetCurrentGroup(last);
         ReturnToCurrentGroupAlone(); // reloaded every time, also with one group selected
     }
     // 2.
@@ -90,7 +79,7 @@ void TForm1::SpeedButton7Click(TObject*) {
     lines->SetAllChecked(true);
     // 3.
     SpeedButton4->SetEnabled(true);
-    if (ImportMode == 0) {
+    if (!ImportMode) {
         Button1->SetDefault(false);
         Edit1->SetFocus();
     }
@@ -108,7 +97,7 @@ void TForm1::SpeedButton6Click(TObject*) {
     CheckListBox1->Items()->SetAllChecked(false);
     // 2.
     SpeedButton4->SetEnabled(false);
-    if (ImportMode == 1) {
+    if (ImportMode) {
         SpeedButton11->SetEnabled(false);
         Panel33->Hide();
     } else {
@@ -128,8 +117,8 @@ void TForm1::SpeedButton4Click(TObject*) {
     Edit3->SetText("");
     // 2.–3.
     SpeedButton7->SetEnabled(false);
-    if (const int last = LastSelectedGroup(); last >= 0) CurrentGroup = last;
-    CurrentGroupFile = GroupFileName(CurrentGroup);
+    const int last = LastSelectedGroup();
+    SetCurrentGroup(last >= 0 ? last : CurrentGroup);
     // 4. The unchecked lines, in list order.
     TStrings* lines = CheckListBox1->Items();
     std::vector<AnsiString> kept;
@@ -193,7 +182,7 @@ void TForm1::SetConfirmState(bool asking) {
 }
 
 void TForm1::CheckListBox1KeyUp(TObject*, WORD&, TShiftState Shift) {
-    if (Shift.Contains(ssShift) || ImportMode == 1) return;
+    if (Shift.Contains(ssShift) || ImportMode) return;
     Edit1->SetFocus();
     Edit1->SelectAll();
 }

@@ -15,7 +15,7 @@ void TForm1::CheckBox1Click(TObject*) {
     } catch (const EFileError&) {
         failed = std::current_exception();
     }
-    if (ImportMode == 0) ListBox2->SetSelected(CurrentGroup, true);
+    if (!ImportMode) ListBox2->SetSelected(CurrentGroup, true);
     if (failed) std::rethrow_exception(failed);
 }
 

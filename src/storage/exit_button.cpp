@@ -4,7 +4,7 @@
 
 void TForm1::Button4Click(TObject*) {
     if (Panel20->Visible()) Panel20->Hide();
-    if (ImportMode == 1) {
+    if (ImportMode) {
         LeaveImportMode();
     } else if (Edit3->Focused()) {
         Edit1->SetFocus();

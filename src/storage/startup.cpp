@@ -92,7 +92,7 @@ void TForm1::StartUp() {
     FirstGroupFile = Data.FirstGroup();
 
     // 4.
-    CurrentGroup = 0;
+    SetCurrentGroup(0);
 
     // Whatever a save or a deletion cut short left behind is put right
     // before anything is read.
@@ -134,11 +134,10 @@ void TForm1::StartUp() {
         Data.TryWriteText(GroupIndexFile, "1");
     } else {
         const long long number = storage::ParseGroupNumber(Data.FirstLine(GroupIndexFile));
-        CurrentGroup = storage::CurrentGroupFor(number, groups->Count());
+        SetCurrentGroup(storage::CurrentGroupFor(number, groups->Count()));
     }
 
-    // 8.
-    CurrentGroupFile = GroupFileName(CurrentGroup);
+    // 8. (CurrentGroupFile follows the current group.)
 
     // 9.
     ListBox6->Clear();

@@ -25,11 +25,11 @@ void TForm1::Timer1Timer(TObject*) {
         Panel32->SetCaption("-");
 
     // 3. An edit lasts while the focus stays in the edit line or on "&O.K.".
-    if (!Edit3->Focused() && !Button2->Focused() && !SearchMode && ImportMode == 0) ReturnToSearch();
+    if (!Edit3->Focused() && !Button2->Focused() && !SearchMode && !ImportMode) ReturnToSearch();
 
     // 4. The strip stays open while the result list has the focus.
-    if (ListBox3->Focused() && (StripState == 0 || StripState == 2) && (ListBox3->LineCount() > 2 || ImportMode == 1))
-        StripState = 1;
+    if (ListBox3->Focused() && (StripState == Strip::Idle || StripState == Strip::Shrinking) && (ListBox3->LineCount() > 2 || ImportMode))
+        StripState = Strip::Growing;
 
     // 5. The dedication shows for 101 ticks.
     if (Panel28->Visible()) ++DedicationTicks;
@@ -49,10 +49,10 @@ void TForm1::Timer1Timer(TObject*) {
     if (ListBox3->LineCount() == 0) SpeedButton8->SetEnabled(false);
 
     // 9. The strip: one pixel a tick.
-    if (StripState == 1 && (ListBox3->Height() < ShowsSix || ImportMode == 1)) {
+    if (StripState == Strip::Growing && (ListBox3->Height() < ShowsSix || ImportMode)) {
         // A, grow.
         SetHeight(Height() + 1);
-        if (ImportMode == 0) {
+        if (!ImportMode) {
             ListBox3->SetHeight(ListBox3->Height() + 1);
         } else {
             DirectoryListBox1->SetHeight(DirectoryListBox1->Height() + 1);
@@ -61,10 +61,10 @@ void TForm1::Timer1Timer(TObject*) {
         const int h = ListBox3->Height();
         if ((FoundCount == 3 && h >= ShowsThree) || (FoundCount == 4 && h >= ShowsFour) ||
             (FoundCount == 5 && h >= ShowsFive))
-            StripState = 3;
-        else if (ImportMode == 1 && Height() >= ImportHeight)
-            StripState = 3;
-    } else if (StripState == 2 && (ListBox3->Height() > Shrunk || (ImportMode == 0 && Height() > NormalHeight))) {
+            StripState = Strip::Grown;
+        else if (ImportMode && Height() >= ImportHeight)
+            StripState = Strip::Grown;
+    } else if (StripState == Strip::Shrinking && (ListBox3->Height() > Shrunk || (!ImportMode && Height() > NormalHeight))) {
         // B, shrink.
         if (ListBox3->Height() > Shrunk) {
             ListBox3->SetHeight(ListBox3->Height() - 1);
@@ -73,7 +73,7 @@ void TForm1::Timer1Timer(TObject*) {
             FileListBox1->SetHeight(FileListBox1->Height() - 1);
         }
         SetHeight(Height() - 1);
-    } else if (ImportMode == 0 && DirectoryListBox1->Height() < 37) {
+    } else if (!ImportMode && DirectoryListBox1->Height() < 37) {
         // C, settle: the result list back in place of the import browser.
         DriveComboBox1->Hide();
         DirectoryListBox1->Hide();
@@ -87,12 +87,12 @@ void TForm1::Timer1Timer(TObject*) {
 }
 
 void TForm1::ListBox3MouseMove(TObject*, TShiftState, int, int) {
-    if (!ListBox3->Focused() && (StripState == 0 || StripState == 2) && ListBox3->LineCount() > 2) StripState = 1;
+    if (!ListBox3->Focused() && (StripState == Strip::Idle || StripState == Strip::Shrinking) && ListBox3->LineCount() > 2) StripState = Strip::Growing;
 }
 
 // The form's free area, the main list and "&O.K." close the strip.
 void TForm1::FormMouseMove(TObject*, TShiftState, int, int) {
-    if (!ListBox3->Focused() && ImportMode != 1) StripState = 2;
+    if (!ListBox3->Focused() && !ImportMode) StripState = Strip::Shrinking;
 }
 
 void TForm1::CheckListBox1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y) {

@@ -95,7 +95,7 @@ TEST_F(EditLine, LeavingTheEditLineAbandonsTheEditAtTheNextTick) {
     f()->Edit1->SetFocus();
     Tick();
     EXPECT_EQ(f()->Edit3->MaxLength(), 73);
-    EXPECT_EQ(f()->GroupRenameActive, 0);
+    EXPECT_FALSE(f()->GroupRenameActive);
     EXPECT_EQ(ReadData("ALIAS"), "Prva\r\nDruha\r\n");
 }
 
@@ -153,7 +153,7 @@ TEST_F(EditLine, ARenameBegunOnAMergedViewShowsTheRenamedGroupAlone) {
         QTest::mouseClick(view->viewport(), Qt::LeftButton, mod, at);
         ASSERT_EQ(f()->CheckListBox1->Items()->Count(), 2) << "merged by the first click";
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, mod, at);
-        ASSERT_EQ(f()->GroupRenameActive, 1);
+        ASSERT_TRUE(f()->GroupRenameActive);
         EXPECT_EQ(Lines(f()->CheckListBox1), (std::vector<AnsiString>{"b1"})) << mod;
         EXPECT_EQ(f()->ListBox2->SelCount(), 1);
         EXPECT_TRUE(f()->ListBox2->Selected(1));
@@ -177,7 +177,7 @@ TEST_F(EditLine, FirstStartOpensTheRenameOfVelpar1AtTheFirstTick) {
     Tick();
     EXPECT_TRUE(editing());
     EXPECT_EQ(f()->Edit3->Text(), "Velpar1");
-    EXPECT_EQ(f()->GroupRenameActive, 1);
+    EXPECT_TRUE(f()->GroupRenameActive);
     EXPECT_FALSE(f()->FirstRunRename);
     Replace("Doma");
     KeyClick(f()->Edit3->Widget(), Qt::Key_Return);

@@ -81,7 +81,7 @@ TEST_F(ExternalChange, GroupNamesChangedElsewhere) {
     // meanwhile stays.
     ClickGroup(1);
     DoubleClickLine(f()->ListBox2, 1);
-    ASSERT_EQ(f()->GroupRenameActive, 1);
+    ASSERT_TRUE(f()->GroupRenameActive);
     WriteData("ALIAS", "A\r\nB\r\nC from elsewhere\r\n");
     f()->Edit3->SetText("Bee");
     KeyClick(f()->Edit3->Widget(), Qt::Key_Return);

@@ -131,7 +131,7 @@ TEST_F(GroupFiles, DeletingEveryGroupLeavesAnEmptyVelpar1ToRename) {
         EXPECT_EQ(ReadData("velpar1.txt"), "");
         Tick();
         EXPECT_EQ(f()->Edit3->Text(), "Velpar1");
-        EXPECT_EQ(f()->GroupRenameActive, 1);
+        EXPECT_TRUE(f()->GroupRenameActive);
     }
 }
 

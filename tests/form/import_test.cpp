@@ -82,7 +82,7 @@ TEST_F(Import, EnteringTurnsTheWindowIntoABrowserAndLeavingTurnsItBack) {
     ClickGroup(0);
     ClickGroup(1, Qt::ControlModifier); // both groups; the focus on B
     f()->SpeedButton10->Click();
-    EXPECT_EQ(f()->ImportMode, 1);
+    EXPECT_TRUE(f()->ImportMode);
     for (TControl* c : std::initializer_list<TControl*>{f()->DriveComboBox1, f()->DirectoryListBox1, f()->FileListBox1,
                                                         f()->ComboBox1, f()->SpeedButton11})
         EXPECT_TRUE(c->Visible()) << c->Name();
@@ -113,7 +113,7 @@ TEST_F(Import, EnteringTurnsTheWindowIntoABrowserAndLeavingTurnsItBack) {
     EXPECT_EQ(f()->Height(), 322) << "the mouse does not close the browser";
 
     KeyClick(f()->CheckListBox1->Widget(), Qt::Key_Escape);
-    EXPECT_EQ(f()->ImportMode, 0) << "Escape leaves import mode; the program goes on";
+    EXPECT_FALSE(f()->ImportMode) << "Escape leaves import mode; the program goes on";
     EXPECT_TRUE(f()->Visible());
     EXPECT_TRUE(HasFocus(f()->Edit1));
     EXPECT_TRUE(f()->ListBox2->MultiSelect());
@@ -232,7 +232,7 @@ TEST_F(Import, TheTargetGroupAndTheWayBack) {
     EXPECT_TRUE(f()->SearchMode) << "file lines are not edited";
 
     f()->Button4->Click();
-    EXPECT_EQ(f()->ImportMode, 0);
+    EXPECT_FALSE(f()->ImportMode);
     EXPECT_EQ(Lines(f()->CheckListBox1), (std::vector<AnsiString>{"b1"})) << "the target group, alone";
     EXPECT_EQ(f()->ListBox2->SelCount(), 1);
     EXPECT_TRUE(f()->ListBox2->Selected(1));
@@ -249,7 +249,7 @@ TEST_F(Import, TheTargetGroupAndTheWayBack) {
     EXPECT_TRUE(f()->SpeedButton7->Enabled());
     EXPECT_TRUE(f()->ListBox2->Selected(1));
     f()->SpeedButton10->Click();
-    EXPECT_EQ(f()->ImportMode, 0) << "the same button leaves";
+    EXPECT_FALSE(f()->ImportMode) << "the same button leaves";
 }
 
 TEST_F(Import, ANewGroupBecomesTheTargetAndKeepsTheFile) {
@@ -362,7 +362,7 @@ TEST_F(Import, AFileThatCannotBeReadLeavesTheList) {
     ASSERT_EQ(f()->Panel6->Caption(), "1");
     Press(f()->SpeedButton10);
     EXPECT_EQ(Messages.size(), 2u);
-    EXPECT_EQ(f()->ImportMode, 1);
+    EXPECT_TRUE(f()->ImportMode);
     EXPECT_EQ(f()->CheckListBox1->Items()->Count(), 0);
     EXPECT_FALSE(f()->ComboBox1->Visible());
     EXPECT_EQ(f()->MarkedCount, 0);

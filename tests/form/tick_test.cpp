@@ -86,12 +86,12 @@ TEST_F(Ticking, TheStripGrowsToShowTheResultsAndShrinksBack) {
         f()->ListBox3->Items()->Assign(lines);
         f()->FoundCount = g.found;
         MoveMouseOver(f()->ListBox3);
-        EXPECT_EQ(f()->StripState, 1);
+        EXPECT_EQ(f()->StripState, TForm1::Strip::Growing);
         Ticks(200);
         EXPECT_EQ(f()->ListBox3->Height(), g.height) << g.found << " found";
         EXPECT_EQ(f()->Height(), formHeight + (g.height - 35)) << g.found << " found";
         MoveMouseOver(f()->CheckListBox1);
-        EXPECT_EQ(f()->StripState, 2);
+        EXPECT_EQ(f()->StripState, TForm1::Strip::Shrinking);
         Ticks(200);
         EXPECT_EQ(f()->ListBox3->Height(), 34);
         EXPECT_EQ(f()->Height(), formHeight - 1) << "one pixel below the form's height, as the list";
@@ -108,7 +108,7 @@ TEST_F(Ticking, TwoResultsOrNoneNeverOpenTheStrip) {
     MoveMouseOver(f()->ListBox3);
     Ticks(50);
     EXPECT_EQ(f()->ListBox3->Height(), 35);
-    EXPECT_EQ(f()->StripState, 0);
+    EXPECT_EQ(f()->StripState, TForm1::Strip::Idle);
 }
 
 TEST_F(Ticking, FocusKeepsTheStripOpenAndTheFormsFreeAreaClosesIt) {
@@ -117,16 +117,16 @@ TEST_F(Ticking, FocusKeepsTheStripOpenAndTheFormsFreeAreaClosesIt) {
     ASSERT_EQ(f()->FoundCount, 9);
     f()->ListBox3->SetFocus();
     Tick();
-    EXPECT_EQ(f()->StripState, 1);
+    EXPECT_EQ(f()->StripState, TForm1::Strip::Growing);
     Ticks(100);
     EXPECT_EQ(f()->ListBox3->Height(), 95);
     MoveMouseOver(f()->CheckListBox1);
-    EXPECT_EQ(f()->StripState, 1) << "the list has the focus";
+    EXPECT_EQ(f()->StripState, TForm1::Strip::Growing) << "the list has the focus";
     f()->Edit1->SetFocus();
     MoveMouseOver(f()->Panel10); // a panel on the form: not the form's free area
-    EXPECT_EQ(f()->StripState, 1);
+    EXPECT_EQ(f()->StripState, TForm1::Strip::Growing);
     f()->FormMouseMove(nullptr, TShiftState(), 0, 0);
-    EXPECT_EQ(f()->StripState, 2);
+    EXPECT_EQ(f()->StripState, TForm1::Strip::Shrinking);
     Ticks(100);
     EXPECT_EQ(f()->ListBox3->Height(), 34);
 }
