@@ -27,15 +27,14 @@ void TForm1::SpeedButton2Click(TObject*) {
     // 1.
     SpeedButton5->SetEnabled(false);
     if (!importing) {
-        MarkedCount = 0;
+        SetMarkedCount(0);
         SpeedButton6->SetEnabled(false);
         SpeedButton7->SetEnabled(true);
     }
     // 3. The new group alone is selected from here on. A file of that name
     //    left from before keeps its lines.
     SetCurrentGroup(n - 1);
-    ListBox2->ClearSelection();
-    ListBox2->SetSelected(CurrentGroup, true);
+    SelectOnlyGroup(CurrentGroup);
     Data.CreateEmpty(CurrentGroupFile);
     // 4.
     if (!importing) {
@@ -48,11 +47,9 @@ void TForm1::SpeedButton2Click(TObject*) {
     LoadLinesIfPresent(groups, AliasFile);
     // 6.
     Panel5->SetCaption(platform::IntToStr(CheckListBox1->Items()->Count()));
-    Panel6->SetCaption(platform::IntToStr(MarkedCount));
     Panel11->SetCaption(platform::IntToStr(groups->Count()));
     // 7.
-    ListBox2->SetSelected(CurrentGroup, true);
-    Panel19->SetCaption("1");
+    SelectOnlyGroup(CurrentGroup);
     // 8.
     if (!importing) BeginGroupRename();
 }
@@ -140,16 +137,13 @@ void TForm1::Button6Click(TObject*) {
     LoadLinesIfPresent(CheckListBox1->Items(), CurrentGroupFile);
     Panel5->SetCaption(platform::IntToStr(CheckListBox1->Items()->Count()));
     if (CheckListBox1->Items()->Count() > 0) SpeedButton7->SetEnabled(true);
-    MarkedCount = 0;
-    Panel6->SetCaption("0");
+    SetMarkedCount(0);
     // 6.
     Panel11->SetCaption(platform::IntToStr(ListBox2->Items()->Count()));
     Panel12->Hide();
     Edit1->SetFocus();
     // 7.
-    ListBox2->ClearSelection();
-    ListBox2->SetSelected(CurrentGroup, true);
-    Panel19->SetCaption("1");
+    SelectOnlyGroup(CurrentGroup);
     UpdateTitle();
     // 8.
     if (!SearchMode) ReturnToSearch();

@@ -42,7 +42,7 @@ void TForm1::ShowSelectedGroups() {
     SpeedButton1->SetEnabled(true);
     if (showGroups) {
         KeepUnsavedRecords();
-        MarkedCount = 0;
+        SetMarkedCount(0);
         SpeedButton7->SetEnabled(true);
         SpeedButton4->SetEnabled(false);
         SpeedButton6->SetEnabled(false);
@@ -104,12 +104,10 @@ void TForm1::ShowCounters() {
 
 void TForm1::ReturnToCurrentGroupAlone() {
     KeepUnsavedRecords();
-    ListBox2->ClearSelection();
-    ListBox2->SetSelected(CurrentGroup, true);
+    SelectOnlyGroup(CurrentGroup);
     CheckListBox1->Clear();
     SetCurrentGroup(CurrentGroup);
     LoadLinesIfPresent(CheckListBox1->Items(), CurrentGroupFile);
-    Panel19->SetCaption("1");
     Panel5->SetCaption(platform::IntToStr(CheckListBox1->Items()->Count()));
 }
 

@@ -55,7 +55,7 @@ void TForm1::SpeedButton10Click(TObject*) {
     //    entering here, with the counters telling the empty list.
     const auto showCounters = [this] {
         // 9.
-        MarkedCount = 0;
+        SetMarkedCount(0);
         ShowCounters();
     };
     try {
@@ -91,8 +91,7 @@ void TForm1::LeaveImportMode() {
         c->Show();
     // 5.
     ListBox2->SetMultiSelect(true);
-    ListBox2->ClearSelection();
-    ListBox2->SetSelected(CurrentGroup, true);
+    SelectOnlyGroup(CurrentGroup);
     // 6. The target group, alone.
     ShowSelectedGroups();
     // 7.
@@ -124,7 +123,7 @@ void TForm1::FileListBox1Click(TObject*) {
     // 2. Its lines replace the main list's, unchecked.
     if (!FileListBox1->FileName().empty()) {
         LoadChosenFile();
-        MarkedCount = 0;
+        SetMarkedCount(0);
         SpeedButton7->SetEnabled(true);
     }
     // 3.
@@ -162,7 +161,7 @@ void TForm1::SpeedButton11Click(TObject*) {
     ListBox1->Clear();
     // 4.
     CheckListBox1->Items()->SetAllChecked(false);
-    MarkedCount = 0;
+    SetMarkedCount(0);
     // 5.
     ShowCounters();
     // 6.

@@ -74,12 +74,11 @@ void TForm1::SpeedButton5Click(TObject*) {
     //       held no group's lines: the current group's are loaded, so no
     //       later save writes the empty list over it.
     if (printed) {
-        ListBox2->ClearSelection();
-        ListBox2->SetSelected(CurrentGroup, true);
+        SelectOnlyGroup(CurrentGroup);
     } else {
         ReturnToCurrentGroupAlone();
     }
-    MarkedCount = 0;
+    SetMarkedCount(0);
     SpeedButton4->SetEnabled(false);
     SpeedButton6->SetEnabled(false);
     SpeedButton7->SetEnabled(true);

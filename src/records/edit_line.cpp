@@ -48,16 +48,15 @@ void TForm1::BeginGroupRename() {
     if (SelectedGroupCount() != 1) {
         SetCurrentGroup(group);
         ReturnToCurrentGroupAlone();
-        MarkedCount = 0;
-        ApplyMarkButtonRule();
-        Panel6->SetCaption("0");
     }
     // 1.
     SearchMode = false;
     Panel2->Hide();
     Panel4->Show();
-    // 2.
-    MarkedCount = 0;
+    // 2. The count follows the marks the list still shows (a reloaded
+    //    view has none).
+    SetMarkedCount(CountCheckedLines());
+    ApplyMarkButtonRule();
     GroupRenameActive = true;
     ResetConfirmText = true;
     // 3.
@@ -73,7 +72,7 @@ void TForm1::BeginGroupRename() {
     SetCurrentGroup(group);
     EditedLine = ListBox2->Items()->Strings(group);
     // 5.
-    Panel19->SetCaption("1");
+    Panel19->SetCaption(platform::IntToStr(SelectedGroupCount()));
 }
 
 void TForm1::Edit3Change(TObject*) {
@@ -128,9 +127,8 @@ void TForm1::CommitEdit() {
     Button2->SetEnabled(false);
     Button1->SetDefault(true);
     // 5.
-    MarkedCount = CountCheckedLines();
+    SetMarkedCount(CountCheckedLines());
     ApplyMarkButtonRule();
-    Panel6->SetCaption(platform::IntToStr(MarkedCount));
     // 6.
     Edit1->SetFocus();
     Panel4->Hide();

@@ -13,10 +13,9 @@ void TForm1::ApplyMarkButtonRule() {
 
 void TForm1::ReloadCurrentGroup() {
     LoadLinesIfPresent(CheckListBox1->Items(), CurrentGroupFile);
-    MarkedCount = 0;
+    SetMarkedCount(0);
     ApplyMarkButtonRule();
     Panel5->SetCaption(platform::IntToStr(CheckListBox1->Items()->Count()));
-    Panel6->SetCaption("0");
 }
 
 int TForm1::CountCheckedLines() const {
@@ -30,7 +29,7 @@ int TForm1::CountCheckedLines() const {
 // Both the check of a box and a click on a line run this.
 void TForm1::CheckListBox1ClickCheck(TObject*) {
     // 1.
-    MarkedCount = 0;
+    SetMarkedCount(0);
     ResetConfirmText = false;
     // 2.–3. The last selected group becomes current (unchanged if none is).
     const std::vector<int> selected = SelectedGroups();
@@ -40,9 +39,8 @@ void TForm1::CheckListBox1ClickCheck(TObject*) {
     // 5.
     Panel19->SetCaption(platform::IntToStr(SelectedGroupCount()));
     // 6.–7.
-    MarkedCount = CountCheckedLines();
+    SetMarkedCount(CountCheckedLines());
     ApplyMarkButtonRule();
-    Panel6->SetCaption(platform::IntToStr(MarkedCount));
     // Import mode: the marks are what the import takes.
     if (ImportMode) {
         if (MarkedCount == 0) {
@@ -87,9 +85,8 @@ void TForm1::SpeedButton7Click(TObject*) {
     SpeedButton7->SetEnabled(false);
     SpeedButton6->SetEnabled(true);
     // 5.
-    MarkedCount = lines->Count();
+    SetMarkedCount(lines->Count());
     Panel5->SetCaption(platform::IntToStr(lines->Count()));
-    Panel6->SetCaption(platform::IntToStr(MarkedCount));
 }
 
 void TForm1::SpeedButton6Click(TObject*) {
@@ -105,10 +102,9 @@ void TForm1::SpeedButton6Click(TObject*) {
         Edit1->SetFocus();
     }
     // 3.
-    MarkedCount = 0;
+    SetMarkedCount(0);
     SpeedButton7->SetEnabled(true);
     SpeedButton6->SetEnabled(false);
-    Panel6->SetCaption("0");
 }
 
 void TForm1::SpeedButton4Click(TObject*) {
@@ -153,8 +149,7 @@ void TForm1::SpeedButton4Click(TObject*) {
     SpeedButton4->SetEnabled(false);
     Button1->SetDefault(true);
     Edit1->SetFocus();
-    MarkedCount = 0;
-    Panel6->SetCaption("0");
+    SetMarkedCount(0);
     SpeedButton6->SetEnabled(false);
     // 9.
     if (lines->Count() > 0) return;

@@ -172,8 +172,7 @@ void TForm1::StartUp() {
     }
 
     // 12.
-    ListBox2->SetSelected(CurrentGroup, true);
-    Panel19->SetCaption("1");
+    SelectOnlyGroup(CurrentGroup);
 
     // 13.
     UpdateTitle();
