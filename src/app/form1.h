@@ -285,6 +285,9 @@ private:
     void SaveWindowOptions(); // the two check boxes into NASTAV.ANO; raises EFileError
     // Lines, checked lines, selected groups and groups into their panels.
     void ShowCounters();
+    // The confirm panel "Chceš zmazať skupinu(y)?", with `text` above the
+    // question (none: the question alone); the fields and lists rest.
+    void OpenConfirmPanel(const AnsiString& text);
     void SetConfirmState(bool asking);
     void CloseConfirmPanel();
     // Deletes the groups at `positions` (ascending) with their files and

@@ -58,30 +58,34 @@ void TForm1::SpeedButton1Click(TObject*) {
     // 1.
     Edit3->SetText("");
     // Nothing selected, nothing to ask: every button stays as it was.
-    int selected = 0;
-    for (int i = 0; i < ListBox2->Items()->Count(); ++i)
-        if (ListBox2->Selected(i)) ++selected;
-    if (selected == 0) return;
+    if (SelectedGroupCount() == 0) return;
     // 2.
     for (TControl* c :
          std::initializer_list<TControl*>{SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5,
                                           SpeedButton6, SpeedButton7, SpeedButton8, ListBox3})
         c->SetEnabled(false);
-    // 4.
+    // 4.–5. With records left, the panel says so above the question.
+    OpenConfirmPanel(CheckListBox1->Items()->Count() == 0
+                         ? AnsiString()
+                         : platform::Cp1250("V zozname sa ešte nachádzajú záznamy."));
+    // 6.
+    Button6->SetFocus();
+}
+
+void TForm1::OpenConfirmPanel(const AnsiString& text) {
     Panel12->Show();
+    if (text.empty()) {
+        Panel13->Hide();
+    } else {
+        Panel13->Show();
+        Panel13->SetCaption(text);
+    }
+    // Enter answers yes, Escape no.
     Button1->SetDefault(false);
     Button6->SetDefault(true);
     Button4->SetCancel(false);
     Button7->SetCancel(true);
     SetConfirmState(true);
-    // 5.
-    if (CheckListBox1->Items()->Count() == 0) {
-        Panel13->Hide();
-    } else {
-        Panel13->SetCaption(platform::Cp1250("V zozname sa ešte nachádzajú záznamy."));
-    }
-    // 6.
-    Button6->SetFocus();
 }
 
 void TForm1::CloseConfirmPanel() {

@@ -148,11 +148,7 @@ void TForm1::SpeedButton11Click(TObject*) {
     TStrings* group = ListBox1->Items();
     try {
         LoadLinesIfPresent(group, CurrentGroupFile);
-        const TStrings* lines = CheckListBox1->Items();
-        std::vector<AnsiString> marked;
-        for (int i = 0; i < lines->Count(); ++i)
-            if (lines->Checked(i)) marked.push_back(lines->Strings(i));
-        group->AddStrings(std::move(marked));
+        group->AddStrings(CheckListBox1->Items()->CheckedLines());
         SaveLines(group, CurrentGroupFile);
     } catch (...) {
         ListBox1->Clear();

@@ -116,6 +116,13 @@ void TStrings::AssignInOrder(std::vector<AnsiString> lines) {
     // The old lines go last, once the view shows the new ones.
 }
 
+std::vector<AnsiString> TStrings::CheckedLines() const {
+    std::vector<AnsiString> out;
+    for (int i = 0; i < Count(); ++i)
+        if (Checked(i)) out.push_back(lines_[static_cast<size_t>(i)]);
+    return out;
+}
+
 void TStrings::SetAllChecked(bool checked) {
     BeginUpdate();
     for (int i = 0; i < Count(); ++i) SetChecked(i, checked);

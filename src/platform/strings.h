@@ -61,6 +61,8 @@ public:
     void SetChecked(int index, bool checked);
     // Every line checked or unchecked, told to a shown list once.
     void SetAllChecked(bool checked);
+    // The checked lines, in list order.
+    std::vector<AnsiString> CheckedLines() const;
 
     // Between the two, a shown list is not told of each change; EndUpdate
     // tells it once. Calls nest.

@@ -116,26 +116,18 @@ void TForm1::CommitEdit() {
     if (GroupRenameActive) {
         // 2.
         save(AliasFile);
-        Edit3->SetMaxLength(RecordLineLimit);
-        GroupRenameActive = false;
     } else {
         // 3. In the old line's place, unchecked; the next load sorts it.
         save(CurrentGroupFile);
     }
-    // 4.
-    Edit3->SetText("");
-    Button2->SetEnabled(false);
-    Button1->SetDefault(true);
+    // 4., 6.–7. The edit line searches again (a rename's length back to
+    //    a record line's).
+    ReturnToSearch();
     // 5.
     SetMarkedCount(CountCheckedLines());
     ApplyMarkButtonRule();
     // 6.
     Edit1->SetFocus();
-    Panel4->Hide();
-    Panel2->Show();
-    // 7.
-    SearchMode = true;
-    BindEdit3ToSearch();
     // 8.
     if (CurrentGroup >= 0 && CurrentGroup < ListBox2->Items()->Count()) ListBox2->SetSelected(CurrentGroup, true);
 }

@@ -124,9 +124,8 @@ void TForm1::SpeedButton4Click(TObject*) {
     if (ChangedElsewhere(CurrentGroupFile)) {
         // Changed by another program since it was read: the checked lines
         // that are still in the file go, and whatever else it holds stays.
-        std::multiset<AnsiString> checked;
-        for (int i = 0; i < lines->Count(); ++i)
-            if (lines->Checked(i)) checked.insert(lines->Strings(i));
+        const std::vector<AnsiString> marked = lines->CheckedLines();
+        std::multiset<AnsiString> checked(marked.begin(), marked.end());
         LoadLinesIfPresent(ListBox1->Items(), CurrentGroupFile);
         kept.clear();
         for (const AnsiString& l : ListBox1->Items()->Lines()) {
@@ -153,14 +152,7 @@ void TForm1::SpeedButton4Click(TObject*) {
     SpeedButton6->SetEnabled(false);
     // 9.
     if (lines->Count() > 0) return;
-    Panel12->Show();
-    Panel13->Show();
-    Panel13->SetCaption(platform::Cp1250("V zozname sa už nenachádzajú žiadne záznamy."));
-    Button1->SetDefault(false);
-    Button6->SetDefault(true);
-    Button4->SetCancel(false);
-    Button7->SetCancel(true);
-    SetConfirmState(true);
+    OpenConfirmPanel(platform::Cp1250("V zozname sa už nenachádzajú žiadne záznamy."));
     // The focus is not given to the panel's buttons; with the fields
     // disabled it rests on the form, where Enter and Escape reach the
     // panel's default and cancel buttons (not whatever control Qt would
