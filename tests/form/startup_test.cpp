@@ -113,7 +113,7 @@ TEST_F(FormTest, StoredGroupNumberChoosesTheCurrentGroup) {
         Start();
         EXPECT_EQ(f()->CurrentGroup, c.group) << '"' << c.stored << '"';
         EXPECT_TRUE(f()->ListBox2->Selected(c.group)) << '"' << c.stored << '"';
-        EXPECT_EQ(Lines(f()->CheckListBox1), std::vector<AnsiString>{std::string(1, 'a' + c.group)});
+        EXPECT_EQ(Lines(f()->CheckListBox1), std::vector<AnsiString>{std::string(1, static_cast<char>('a' + c.group))});
         EXPECT_EQ(ReadData("NASTAV1.ANO"), c.stored) << "not rewritten at start";
     }
     EXPECT_TRUE(Messages.empty());

@@ -76,7 +76,7 @@ TEST_P(SnapshotsTest, AChangeUnderAnotherNameIsSeen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WatchedAndStamped, SnapshotsTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Watched" : "Stamped"; });
+                         [](const auto& param) { return param.param ? "Watched" : "Stamped"; });
 
 class WatchedSnapshots : public SnapshotsTest {};
 
