@@ -9,9 +9,9 @@ void TForm1::SpeedButton2Click(TObject*) {
     // In import mode the new group is the import target; the main list
     // keeps the file being imported with its marks.
     const bool importing = ImportMode;
-    // 2. first: a name that cannot be stored is taken back out of the list,
-    //    and the marks, the counters and the buttons stay as they were.
-    //    Group names changed by another program are taken as they are now.
+    // First the name: a name that cannot be stored is taken back out of the list,
+    // and the marks, the counters and the buttons stay as they were.
+    // Group names changed by another program are taken as they are now.
     TStrings* groups = ListBox2->Items();
     if (ChangedElsewhere(AliasFile)) LoadLinesIfPresent(groups, AliasFile);
     const int n = groups->Count() + 1;
@@ -24,51 +24,51 @@ void TForm1::SpeedButton2Click(TObject*) {
         UnsavedGroupNames = namesUnsaved;
         throw;
     }
-    // 1.
+    // No marks in the new group's view; nothing to print in it yet.
     SpeedButton5->SetEnabled(false);
     if (!importing) {
         SetMarkedCount(0);
         SpeedButton6->SetEnabled(false);
         SpeedButton7->SetEnabled(true);
     }
-    // 3. The new group alone is selected from here on. A file of that name
-    //    left from before keeps its lines.
+    // The new group alone is selected from here on. A file of that name
+    // left from before keeps its lines.
     SetCurrentGroup(n - 1);
     SelectOnlyGroup(CurrentGroup);
     Data.CreateEmpty(CurrentGroupFile);
-    // 4.
+    // The new (empty) group shown; the record fields emptied.
     if (!importing) {
         LoadLinesIfPresent(CheckListBox1->Items(), CurrentGroupFile);
         Edit1->SetText("");
         Edit2->SetText("");
         Edit1->SetFocus();
     }
-    // 5.
+    // The group list again from ALIAS (every selection dropped).
     LoadLinesIfPresent(groups, AliasFile);
-    // 6.
+    // The counters.
     Panel5->SetCaption(platform::IntToStr(CheckListBox1->Items()->Count()));
     Panel11->SetCaption(platform::IntToStr(groups->Count()));
-    // 7.
+    // The new group selected alone.
     SelectOnlyGroup(CurrentGroup);
-    // 8.
+    // Its name offered for renaming.
     if (!importing) BeginGroupRename();
 }
 
 void TForm1::SpeedButton1Click(TObject*) {
-    // 1.
+    // The search text goes.
     Edit3->SetText("");
     // Nothing selected, nothing to ask: every button stays as it was.
     if (SelectedGroupCount() == 0) return;
-    // 2.
+    // The speed buttons and the result list rest while the panel asks.
     for (TControl* c :
          std::initializer_list<TControl*>{SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5,
                                           SpeedButton6, SpeedButton7, SpeedButton8, ListBox3})
         c->SetEnabled(false);
-    // 4.–5. With records left, the panel says so above the question.
+    // With records left, the panel says so above the question.
     OpenConfirmPanel(CheckListBox1->Items()->Count() == 0
                          ? AnsiString()
                          : platform::Cp1250("V zozname sa ešte nachádzajú záznamy."));
-    // 6.
+    // "Án&o " has the focus.
     Button6->SetFocus();
 }
 
@@ -118,8 +118,8 @@ void TForm1::Button6Click(TObject*) {
             "Zoznam skupín medzitým zmenil iný program. Skupiny sa nezmazali; zoznam ukazuje skupiny, ako sú teraz."));
         return;
     }
-    // 3.–4. First the files: a deletion that cannot be completed changes
-    //       nothing, and the panel still asks.
+    // First the files: a deletion that cannot be completed changes
+    // nothing, and the panel still asks.
     std::vector<int> positions;
     for (int i = 0; i < ListBox2->Items()->Count(); ++i)
         if (ListBox2->Selected(i)) positions.push_back(i);
@@ -133,34 +133,34 @@ void TForm1::Button6Click(TObject*) {
     const int shown = groups::GroupShownAfter(groupCount, positions);
     SetCurrentGroup(shown < 0 ? 0 : shown);
     if (shown < 0) FirstRunRename = true;
-    // 1.–2.
+    // The panel closes: fields, lists and buttons back.
     SpeedButton7->SetEnabled(false);
     CloseConfirmPanel();
-    // 5.
+    // The group shown next, loaded, unmarked.
     CheckListBox1->Clear();
     LoadLinesIfPresent(CheckListBox1->Items(), CurrentGroupFile);
     Panel5->SetCaption(platform::IntToStr(CheckListBox1->Items()->Count()));
     if (CheckListBox1->Items()->Count() > 0) SpeedButton7->SetEnabled(true);
     SetMarkedCount(0);
-    // 6.
+    // The group count; the panel hidden.
     Panel11->SetCaption(platform::IntToStr(ListBox2->Items()->Count()));
     Panel12->Hide();
     Edit1->SetFocus();
-    // 7.
+    // The group shown next selected alone; the title follows.
     SelectOnlyGroup(CurrentGroup);
     UpdateTitle();
-    // 8.
+    // An edit in progress ends.
     if (!SearchMode) ReturnToSearch();
 }
 
 void TForm1::Button7Click(TObject*) {
-    // 1.–2.
+    // The panel closes: fields, lists and buttons back.
     SpeedButton7->SetEnabled(true);
     CloseConfirmPanel();
-    // 3.
+    // The panel hidden; the focus back to the key field.
     Panel12->Hide();
     Edit1->SetFocus();
-    // 4.
+    // An edit in progress ends.
     if (!SearchMode) ReturnToSearch();
 }
 

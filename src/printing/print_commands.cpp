@@ -12,7 +12,7 @@ constexpr int PrintedFontSize = 10; // points
 void TForm1::PreparePreview() { RichEdit1->Lines()->Clear(); }
 
 void TForm1::PrintPreview() {
-    // 1.–3.
+    // The preview with its sheet estimate.
     // The lines as they will be laid out on paper: long ones wrap at the
     // column the printer's width gives the printing font.
     const long long sheets = printing::SheetEstimate(
@@ -20,21 +20,21 @@ void TForm1::PrintPreview() {
     Panel16->Show();
     Panel16->SetCaption(platform::IntToStr(sheets));
     RichEdit1->Show();
-    // 4.–5. A printer error leaves the preview up and ends the command.
+    // A printer error leaves the preview up and ends the command.
     if (PrintDialog1->Execute()) {
         RichEdit1->SetFontSize(PrintedFontSize);
         RichEdit1->Print(Panel4->Caption());
     }
-    // 6.
+    // Printed or not, the preview goes.
     RichEdit1->Hide();
     Panel16->Hide();
 }
 
 
 void TForm1::SpeedButton3Click(TObject*) {
-    // 1.
+    // An empty preview.
     PreparePreview();
-    // 2. Every group in the main list's order; CurrentGroupFile stays.
+    // Every group in the main list's order; CurrentGroupFile stays.
     std::vector<printing::Group> groups;
     TStrings* scratch = ListBox1->Items();
     for (int i = 0; i < ListBox2->Items()->Count(); ++i) {
@@ -45,16 +45,16 @@ void TForm1::SpeedButton3Click(TObject*) {
     }
     RichEdit1->Lines()->Assign(printing::GroupsListing(groups, platform::DateText(), true));
     groups.clear();
-    // 3.–5.
+    // The dialog, then the selection shown again.
     PrintPreview();
     Repaint();
     ShowSelectedGroups();
 }
 
 void TForm1::SpeedButton5Click(TObject*) {
-    // 1.
+    // An empty preview.
     PreparePreview();
-    // 2. Each selected group through the main list.
+    // Each selected group through the main list.
     std::vector<AnsiString> listing;
     bool printed = false;
     const AnsiString date = platform::DateText();
@@ -68,11 +68,11 @@ void TForm1::SpeedButton5Click(TObject*) {
         printed = true;
     }
     RichEdit1->Lines()->Assign(std::move(listing));
-    // 3.
+    // The dialog.
     PrintPreview();
-    // 4.–5. The last printed group alone. With none selected the main list
-    //       held no group's lines: the current group's are loaded, so no
-    //       later save writes the empty list over it.
+    // The last printed group alone. With none selected the main list
+    // held no group's lines: the current group's are loaded, so no
+    // later save writes the empty list over it.
     if (printed) {
         SelectOnlyGroup(CurrentGroup);
     } else {
@@ -82,22 +82,22 @@ void TForm1::SpeedButton5Click(TObject*) {
     SpeedButton4->SetEnabled(false);
     SpeedButton6->SetEnabled(false);
     SpeedButton7->SetEnabled(true);
-    // 6.
+    // The counters.
     ShowCounters();
-    // 7.
+    // The group number stored; the title follows.
     SaveGroupNumber();
     UpdateTitle();
     Repaint();
 }
 
 void TForm1::SpeedButton8Click(TObject*) {
-    // 1.
+    // An empty preview.
     PreparePreview();
-    // 2.
+    // The results as one block.
     std::vector<AnsiString> found;
     found.reserve(static_cast<size_t>(ListBox3->LineCount()));
     for (int i = 0; i < ListBox3->LineCount(); ++i) found.push_back(ListBox3->Line(i));
     RichEdit1->Lines()->Assign(printing::FoundListing(found, platform::DateText()));
-    // 3.
+    // The dialog.
     PrintPreview();
 }

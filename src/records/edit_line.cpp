@@ -16,22 +16,22 @@ void TForm1::BindEdit3ToEdit() {
 }
 
 void TForm1::CheckListBox1DblClick(TObject*) {
-    // 1.
+    // Not in import mode.
     if (ImportMode) return;
     // An edit needs a line to edit.
     const int line = CheckListBox1->ItemIndex();
     if (line < 0 || line >= CheckListBox1->Items()->Count()) return;
-    // 2.
+    // The edit line edits: its changes run Edit3Change, not the search.
     Button2->SetEnabled(true);
     BindEdit3ToEdit();
     Button1->SetDefault(false);
     GroupRenameActive = false;
-    // 3.
+    // The focus in the edit line; "Edituj" in place of "Hľadaj".
     Edit3->SetFocus();
     SearchMode = false;
     Panel2->Hide();
     Panel4->Show();
-    // 4.
+    // The whole line, selected.
     Edit3->SetText(CheckListBox1->Items()->Strings(line));
     Edit3->SelectAll();
     EditIndex = line;
@@ -49,29 +49,29 @@ void TForm1::BeginGroupRename() {
         SetCurrentGroup(group);
         ReturnToCurrentGroupAlone();
     }
-    // 1.
+    // "Edituj" in place of "Hľadaj".
     SearchMode = false;
     Panel2->Hide();
     Panel4->Show();
-    // 2. The count follows the marks the list still shows (a reloaded
-    //    view has none).
+    // The count follows the marks the list still shows (a reloaded
+    // view has none).
     SetMarkedCount(CountCheckedLines());
     ApplyMarkButtonRule();
     GroupRenameActive = true;
     ResetConfirmText = true;
-    // 3.
+    // Enter commits; a group name takes at most 14 characters.
     Button1->SetDefault(false);
     Edit3->SetMaxLength(GroupNameLimit);
     Edit3->SetFocus();
     BindEdit3ToEdit();
     Button2->SetEnabled(true);
-    // 4.
+    // The group's name, selected; the group is the current one.
     Edit3->SetText(ListBox2->Items()->Strings(group));
     Edit3->SelectAll();
     EditIndex = group;
     SetCurrentGroup(group);
     EditedLine = ListBox2->Items()->Strings(group);
-    // 5.
+    // One group selected.
     Panel19->SetCaption(platform::IntToStr(SelectedGroupCount()));
 }
 
@@ -81,7 +81,7 @@ void TForm1::Edit3Change(TObject*) {
 }
 
 void TForm1::Button2Click(TObject*) {
-    // 1. Both roles begin so.
+    // Both roles begin so.
     ListBox3->Clear();
     Panel3->SetCaption("0");
     SpeedButton8->SetEnabled(false);
@@ -114,37 +114,37 @@ void TForm1::CommitEdit() {
         SaveLines(target, file);
     };
     if (GroupRenameActive) {
-        // 2.
+        // A group name: the group list into ALIAS.
         save(AliasFile);
     } else {
-        // 3. In the old line's place, unchecked; the next load sorts it.
+        // In the old line's place, unchecked; the next load sorts it.
         save(CurrentGroupFile);
     }
-    // 4., 6.–7. The edit line searches again (a rename's length back to
-    //    a record line's).
+    // The edit line searches again (a rename's length back to
+    // a record line's).
     ReturnToSearch();
-    // 5.
+    // The marks counted again; the buttons follow them.
     SetMarkedCount(CountCheckedLines());
     ApplyMarkButtonRule();
-    // 6.
+    // Back to the key field.
     Edit1->SetFocus();
-    // 8.
+    // The current group selected again; the title follows.
     if (CurrentGroup >= 0 && CurrentGroup < ListBox2->Items()->Count()) ListBox2->SetSelected(CurrentGroup, true);
 }
 
 void TForm1::ReturnToSearch() {
-    // 1. Emptied while still bound to the edit: no search runs.
+    // Emptied while still bound to the edit: no search runs.
     Edit3->SetText("");
-    // 2.
+    // Its changes search again.
     BindEdit3ToSearch();
-    // 3.
+    // Enter adds again; "&O.K." rests.
     Button2->SetEnabled(false);
     Button1->SetDefault(true);
-    // 4.
+    // "Hľadaj" in place of "Edituj".
     Panel4->Hide();
     Panel2->Show();
     SearchMode = true;
-    // 5.
+    // A group name's length back to a record line's.
     if (GroupRenameActive) {
         Edit3->SetMaxLength(RecordLineLimit);
         GroupRenameActive = false;

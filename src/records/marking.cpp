@@ -28,17 +28,17 @@ int TForm1::CountCheckedLines() const {
 
 // Both the check of a box and a click on a line run this.
 void TForm1::CheckListBox1ClickCheck(TObject*) {
-    // 1.
+    // Nothing counted yet; the panel's first line is not reset.
     SetMarkedCount(0);
     ResetConfirmText = false;
-    // 2.–3. The last selected group becomes current (unchanged if none is).
+    // The last selected group becomes current (unchanged if none is).
     const std::vector<int> selected = SelectedGroups();
     SetCurrentGroup(selected.empty() ? CurrentGroup : selected.back());
-    // 4. A merged view (or an empty one) gives way to the current group alone.
+    // A merged view (or an empty one) gives way to the current group alone.
     if (selected.size() != 1 && !ImportMode) ReturnToCurrentGroupAlone();
-    // 5.
+    // The selected-group count shown.
     Panel19->SetCaption(platform::IntToStr(SelectedGroupCount()));
-    // 6.–7.
+    // The marks counted; the buttons and the panel follow them.
     SetMarkedCount(CountCheckedLines());
     ApplyMarkButtonRule();
     // Import mode: the marks are what the import takes.
@@ -53,7 +53,7 @@ void TForm1::CheckListBox1ClickCheck(TObject*) {
             SpeedButton11->SetEnabled(true);
         }
     }
-    // 8.
+    // Enter adds no record until typing makes "Pridaj" the default again.
     Button1->SetDefault(false);
 }
 
@@ -67,32 +67,32 @@ void TForm1::SpeedButton7Click(TObject*) {
     } else {
         // The edit line's line number would no longer be the line it edits.
         EndRecordEdit();
-        // 1.
+        // The last selected group alone, reloaded every time.
         ResetConfirmText = false;
         if (const int last = LastSelectedGroup(); last >= 0) SetCurrentGroup(last);
         ReturnToCurrentGroupAlone(); // reloaded every time, also with one group selected
     }
-    // 2.
+    // Every line checked.
     TStrings* lines = CheckListBox1->Items();
     lines->SetAllChecked(true);
-    // 3.
+    // "Vymaž označené" can delete them; the focus back to the key field.
     SpeedButton4->SetEnabled(true);
     if (!ImportMode) {
         Button1->SetDefault(false);
         Edit1->SetFocus();
     }
-    // 4.
+    // "Ozač všetky" has nothing left to do, "Odznač všetky" has.
     SpeedButton7->SetEnabled(false);
     SpeedButton6->SetEnabled(true);
-    // 5.
+    // The counts shown.
     SetMarkedCount(lines->Count());
     Panel5->SetCaption(platform::IntToStr(lines->Count()));
 }
 
 void TForm1::SpeedButton6Click(TObject*) {
-    // 1.
+    // Every line unchecked, with no reload.
     CheckListBox1->Items()->SetAllChecked(false);
-    // 2.
+    // Nothing to delete; Enter adds again.
     SpeedButton4->SetEnabled(false);
     if (ImportMode) {
         SpeedButton11->SetEnabled(false);
@@ -101,7 +101,7 @@ void TForm1::SpeedButton6Click(TObject*) {
         Button1->SetDefault(true);
         Edit1->SetFocus();
     }
-    // 3.
+    // The count and the buttons follow.
     SetMarkedCount(0);
     SpeedButton7->SetEnabled(true);
     SpeedButton6->SetEnabled(false);
@@ -109,13 +109,13 @@ void TForm1::SpeedButton6Click(TObject*) {
 
 void TForm1::SpeedButton4Click(TObject*) {
     EndRecordEdit();
-    // 1.
+    // The search text goes (an empty search finds nothing).
     Edit3->SetText("");
-    // 2.–3.
+    // The selected group (the last one) is the current group.
     SpeedButton7->SetEnabled(false);
     const int last = LastSelectedGroup();
     SetCurrentGroup(last >= 0 ? last : CurrentGroup);
-    // 4. The unchecked lines, in list order.
+    // The unchecked lines, in list order.
     TStrings* lines = CheckListBox1->Items();
     std::vector<AnsiString> kept;
     kept.reserve(static_cast<size_t>(lines->Count()));
@@ -135,22 +135,22 @@ void TForm1::SpeedButton4Click(TObject*) {
                 kept.push_back(l);
         }
     }
-    // 5.
+    // "Ozač všetky" back.
     SpeedButton7->SetEnabled(true);
-    // 6. Back in the sorted list at once; in order already, they stay so.
+    // Back in the sorted list at once; in order already, they stay so.
     lines->Clear();
     lines->AddStrings(std::move(kept));
     ListBox1->Clear();
-    // 7.
+    // The count shown, the group file rewritten.
     Panel5->SetCaption(platform::IntToStr(lines->Count()));
     SaveLines(lines, CurrentGroupFile);
-    // 8.
+    // Nothing checked now; Enter adds again.
     SpeedButton4->SetEnabled(false);
     Button1->SetDefault(true);
     Edit1->SetFocus();
     SetMarkedCount(0);
     SpeedButton6->SetEnabled(false);
-    // 9.
+    // The group is empty: ask whether to delete it too.
     if (lines->Count() > 0) return;
     OpenConfirmPanel(platform::Cp1250("V zozname sa už nenachádzajú žiadne záznamy."));
     // The focus is not given to the panel's buttons; with the fields

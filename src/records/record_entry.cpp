@@ -26,7 +26,7 @@ void TForm1::Button1Click(TObject*) {
     SaveLines(CheckListBox1->Items(), CurrentGroupFile);
     SpeedButton5->SetEnabled(true);
     SpeedButton7->SetEnabled(true);
-    // 8. The results take the new line into account.
+    // The results take the new line into account.
     const AnsiString query = Edit3->Text();
     Edit3->SetText("");
     Edit3->SetText(query);

@@ -5,11 +5,11 @@
 #include "search/snapshots.h"
 
 void TForm1::Search() {
-    // 2. An empty search text finds nothing.
+    // An empty search text finds nothing.
     const AnsiString needle = search::FoldText(Edit3->Text());
     auto results = std::make_shared<search::Results>();
     if (!needle.empty()) {
-        // 3. Every group, in the group list's order; its lines in file order.
+        // Every group, in the group list's order; its lines in file order.
         std::vector<std::uint32_t> lines;
         SearchFiles->Refresh();
         try {
@@ -25,19 +25,19 @@ void TForm1::Search() {
             throw;
         }
     }
-    // 5.
+    // No results: the strip says so.
     const int found = results->Count();
     if (found == 0)
         ListBox3->Items()->Add(platform::Cp1250("Žiaden nález."));
     else
         ListBox3->SetLineSource(results);
-    // 6.
+    // "Tlačiť nájdené položky" where something was found.
     if (Panel2->Visible() && found > 0) SpeedButton8->SetEnabled(true);
-    // 7.
+    // The scratch list emptied; the count shown.
     ListBox1->Clear();
     Panel3->SetCaption(platform::IntToStr(found));
     FoundCount = found;
-    // 8.
+    // The current group selected again.
     if (CurrentGroup >= 0 && CurrentGroup < ListBox2->Items()->Count()) ListBox2->SetSelected(CurrentGroup, true);
 }
 

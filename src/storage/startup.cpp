@@ -69,11 +69,11 @@ void TForm1::KeepUnsavedGroupNames() {
 void TForm1::StartUp() {
     TStrings* groups = ListBox2->Items();
 
-    // 1.
+    // No results yet.
     Panel3->SetCaption("0");
 
-    // 2. One remembered directory per drive; the current drive's is the
-    //    working directory.
+    // One remembered directory per drive; the current drive's is the
+    // working directory.
     const AnsiString workingDir = platform::GetCurrentDir();
     {
         TStrings* dirs = ListBox4->Items();
@@ -81,7 +81,7 @@ void TForm1::StartUp() {
         if (const int i = CurrentDriveEntry(); i >= 0) dirs->Put(i, workingDir);
     }
 
-    // 3.
+    // The data folder and its files.
     DataDir = storage::DataDirOf(workingDir);
     Data.Open(DataDir);
     Data.Notify = [](const AnsiString& message) { Application->ShowMessage(message); };
@@ -91,16 +91,16 @@ void TForm1::StartUp() {
     LegacyFile = Data.Legacy();
     FirstGroupFile = Data.FirstGroup();
 
-    // 4.
+    // The first group until NASTAV1.ANO says otherwise.
     SetCurrentGroup(0);
 
     // Whatever a save or a deletion cut short left behind is put right
     // before anything is read.
     Data.RecoverInterruptedWork();
 
-    // 5. The older single-file layout becomes group 1, unless group 1 is
-    //    already there (then velpar.txt stays and ALIAS is left alone, so
-    //    repeated starts do not grow it).
+    // The older single-file layout becomes group 1, unless group 1 is
+    // already there (then velpar.txt stays and ALIAS is left alone, so
+    // repeated starts do not grow it).
     if (Data.CanRead(LegacyFile) && !Data.Exists(FirstGroupFile)) {
         Data.Rename(LegacyFile, FirstGroupFile);
         if (!Data.CanRead(AliasFile)) Data.CreateEmpty(AliasFile);
@@ -109,8 +109,8 @@ void TForm1::StartUp() {
         SaveLines(groups, AliasFile);
     }
 
-    // 6. First run: no group 1 and no group names. A group list whose first
-    //    group's file is missing is not a first run: that group opens empty.
+    // First run: no group 1 and no group names. A group list whose first
+    // group's file is missing is not a first run: that group opens empty.
     LoadLinesIfPresent(groups, AliasFile);
     if (!Data.CanRead(FirstGroupFile) && groups->Count() == 0) {
         Data.CreateFolder();
@@ -128,8 +128,8 @@ void TForm1::StartUp() {
         SaveLines(groups, AliasFile);
     }
 
-    // 7. The current group: a number below 1 or without digits opens the
-    //    first group, one above the group count the last.
+    // The current group: a number below 1 or without digits opens the
+    // first group, one above the group count the last.
     if (!Data.CanRead(GroupIndexFile)) {
         Data.TryWriteText(GroupIndexFile, "1");
     } else {
@@ -137,22 +137,22 @@ void TForm1::StartUp() {
         SetCurrentGroup(storage::CurrentGroupFor(number, groups->Count()));
     }
 
-    // 8. (CurrentGroupFile follows the current group.)
+    // (CurrentGroupFile follows the current group.)
 
-    // 9.
+    // The group list and the current group's lines.
     ListBox6->Clear();
     ListBox1->Clear();
     groups->Clear();
     LoadLinesIfPresent(CheckListBox1->Items(), CurrentGroupFile);
     LoadLinesIfPresent(groups, AliasFile);
 
-    // 10.
+    // The counters.
     Panel5->SetCaption(platform::IntToStr(CheckListBox1->Items()->Count()));
     Panel6->SetCaption(platform::IntToStr(MarkedCount));
     Panel11->SetCaption(platform::IntToStr(groups->Count()));
 
-    // 11. Window options. A box set to a new state runs its click handler,
-    //     which applies the style and rewrites NASTAV.ANO.
+    // Window options. A box set to a new state runs its click handler,
+    // which applies the style and rewrites NASTAV.ANO.
     if (!Data.CanRead(SettingsFile)) {
         Data.TryWriteText(SettingsFile, "1 1");
         SetFormStyle(fsStayOnTop);
@@ -171,9 +171,9 @@ void TForm1::StartUp() {
         }
     }
 
-    // 12.
+    // The current group selected alone.
     SelectOnlyGroup(CurrentGroup);
 
-    // 13.
+    // The title.
     UpdateTitle();
 }

@@ -13,10 +13,10 @@ constexpr int ImportHeight = 322, NormalHeight = 284;
 } // namespace
 
 void TForm1::Timer1Timer(TObject*) {
-    // 1. Clock.
+    // Clock.
     Panel15->SetCaption(platform::TimeText());
 
-    // 2. Characters left in the focused record field.
+    // Characters left in the focused record field.
     if (Edit1->Focused())
         Panel32->SetCaption(platform::IntToStr(15 - static_cast<long long>(Edit1->Text().size())));
     else if (Edit2->Focused())
@@ -24,31 +24,31 @@ void TForm1::Timer1Timer(TObject*) {
     else
         Panel32->SetCaption("-");
 
-    // 3. An edit lasts while the focus stays in the edit line or on "&O.K.".
+    // An edit lasts while the focus stays in the edit line or on "&O.K.".
     if (!Edit3->Focused() && !Button2->Focused() && !SearchMode && !ImportMode) ReturnToSearch();
 
-    // 4. The strip stays open while the result list has the focus.
+    // The strip stays open while the result list has the focus.
     if (ListBox3->Focused() && (StripState == Strip::Idle || StripState == Strip::Shrinking) && (ListBox3->LineCount() > 2 || ImportMode))
         StripState = Strip::Growing;
 
-    // 5. The dedication shows for 101 ticks.
+    // The dedication shows for 101 ticks.
     if (Panel28->Visible()) ++DedicationTicks;
     if (DedicationTicks == 101) Panel28->Hide();
 
-    // 6. A rename deferred from start-up or from deleting the last group.
+    // A rename deferred from start-up or from deleting the last group.
     if (FirstRunRename) {
         BeginGroupRename();
         FirstRunRename = false;
     }
 
-    // 7.–8. Nothing to print or check.
+    // Nothing to print or check.
     if (CheckListBox1->Items()->Count() == 0) {
         SpeedButton5->SetEnabled(false);
         SpeedButton7->SetEnabled(false);
     }
     if (ListBox3->LineCount() == 0) SpeedButton8->SetEnabled(false);
 
-    // 9. The strip: one pixel a tick.
+    // The strip: one pixel a tick.
     if (StripState == Strip::Growing && (ListBox3->Height() < ShowsSix || ImportMode)) {
         // A, grow.
         SetHeight(Height() + 1);
