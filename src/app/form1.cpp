@@ -22,59 +22,69 @@ TForm1::~TForm1() {
 }
 
 void TForm1::WireEvents() {
-    using namespace std::placeholders;
-    Button1->OnClick = [this](TObject* s) { Button1Click(s); };
-    Edit1->OnChange = [this](TObject* s) { Edit1Change(s); };
-    Edit2->OnChange = [this](TObject* s) { Edit1Change(s); };
-    Edit2->OnKeyDown = [this](TObject* s, WORD& k, TShiftState sh) { Edit2KeyDown(s, k, sh); };
-    ListBox2->OnClick = [this](TObject* s) { ListBox2Click(s); };
-    ListBox2->OnKeyUp = [this](TObject* s, WORD& k, TShiftState sh) { ListBox2KeyUp(s, k, sh); };
-    Button4->OnClick = [this](TObject* s) { Button4Click(s); };
-    CheckBox1->OnClick = [this](TObject* s) { CheckBox1Click(s); };
-    CheckBox2->OnClick = [this](TObject* s) { CheckBox2Click(s); };
-    CheckListBox1->OnClickCheck = [this](TObject* s) { CheckListBox1ClickCheck(s); };
-    CheckListBox1->OnClick = [this](TObject* s) { CheckListBox1ClickCheck(s); };
-    CheckListBox1->OnDblClick = [this](TObject* s) { CheckListBox1DblClick(s); };
-    CheckListBox1->OnKeyUp = [this](TObject* s, WORD& k, TShiftState sh) { CheckListBox1KeyUp(s, k, sh); };
-    SpeedButton7->OnClick = [this](TObject* s) { SpeedButton7Click(s); };
-    SpeedButton6->OnClick = [this](TObject* s) { SpeedButton6Click(s); };
-    SpeedButton4->OnClick = [this](TObject* s) { SpeedButton4Click(s); };
-    SpeedButton2->OnClick = [this](TObject* s) { SpeedButton2Click(s); };
-    SpeedButton1->OnClick = [this](TObject* s) { SpeedButton1Click(s); };
-    Button6->OnClick = [this](TObject* s) { Button6Click(s); };
-    Button7->OnClick = [this](TObject* s) { Button7Click(s); };
-    Button2->OnClick = [this](TObject* s) { Button2Click(s); };
-    SpeedButton3->OnClick = [this](TObject* s) { SpeedButton3Click(s); };
-    SpeedButton5->OnClick = [this](TObject* s) { SpeedButton5Click(s); };
-    SpeedButton8->OnClick = [this](TObject* s) { SpeedButton8Click(s); };
-    BindEdit3ToSearch();
-    ListBox2->OnDblClick = [this](TObject* s) { ListBox2DblClick(s); };
-    Timer1->OnTimer = [this](TObject* s) { Timer1Timer(s); };
-    ListBox3->OnKeyUp = [this](TObject* s, WORD& k, TShiftState sh) { ListBox3KeyUp(s, k, sh); };
-    ListBox3->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { ListBox3MouseMove(s, sh, x, y); };
-    OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { FormMouseMove(s, sh, x, y); };
-    CheckListBox1->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) {
-        CheckListBox1MouseMove(s, sh, x, y);
+    // Which handler serves which event of which control, as the form has it.
+    const std::pair<TNotifyEvent*, void (TForm1::*)(TObject*)> notify[] = {
+        {&Button1->OnClick, &TForm1::Button1Click},
+        {&Edit1->OnChange, &TForm1::Edit1Change},
+        {&Edit2->OnChange, &TForm1::Edit1Change},
+        {&ListBox2->OnClick, &TForm1::ListBox2Click},
+        {&Button4->OnClick, &TForm1::Button4Click},
+        {&CheckBox1->OnClick, &TForm1::CheckBox1Click},
+        {&CheckBox2->OnClick, &TForm1::CheckBox2Click},
+        {&CheckListBox1->OnClickCheck, &TForm1::CheckListBox1ClickCheck},
+        {&CheckListBox1->OnClick, &TForm1::CheckListBox1ClickCheck},
+        {&CheckListBox1->OnDblClick, &TForm1::CheckListBox1DblClick},
+        {&SpeedButton7->OnClick, &TForm1::SpeedButton7Click},
+        {&SpeedButton6->OnClick, &TForm1::SpeedButton6Click},
+        {&SpeedButton4->OnClick, &TForm1::SpeedButton4Click},
+        {&SpeedButton2->OnClick, &TForm1::SpeedButton2Click},
+        {&SpeedButton1->OnClick, &TForm1::SpeedButton1Click},
+        {&Button6->OnClick, &TForm1::Button6Click},
+        {&Button7->OnClick, &TForm1::Button7Click},
+        {&Button2->OnClick, &TForm1::Button2Click},
+        {&SpeedButton3->OnClick, &TForm1::SpeedButton3Click},
+        {&SpeedButton5->OnClick, &TForm1::SpeedButton5Click},
+        {&SpeedButton8->OnClick, &TForm1::SpeedButton8Click},
+        {&ListBox2->OnDblClick, &TForm1::ListBox2DblClick},
+        {&Timer1->OnTimer, &TForm1::Timer1Timer},
+        {&SpeedButton10->OnClick, &TForm1::SpeedButton10Click},
+        {&FileListBox1->OnClick, &TForm1::FileListBox1Click},
+        {&SpeedButton11->OnClick, &TForm1::SpeedButton11Click},
+        {&DirectoryListBox1->OnChange, &TForm1::DirectoryListBox1Change},
+        {&DriveComboBox1->OnChange, &TForm1::DriveComboBox1Change},
+        {&ComboBox1->OnChange, &TForm1::ComboBox1Change},
+        {&OnHide, &TForm1::FormHide},
+        {&OnDestroy, &TForm1::FormDestroy},
+        {&MenuItem1->OnClick, &TForm1::MenuItem1Click},
+        {&MenuItem2->OnClick, &TForm1::MenuItem2Click},
+        {&SpeedButton9->OnClick, &TForm1::SpeedButton9Click},
+        {&Panel27->OnClick, &TForm1::Panel27Click},
+        {&Panel26->OnDblClick, &TForm1::Panel26DblClick},
+        {&Panel18->OnDblClick, &TForm1::Panel18DblClick},
     };
-    Button2->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { Button2MouseMove(s, sh, x, y); };
-    SpeedButton10->OnClick = [this](TObject* s) { SpeedButton10Click(s); };
-    FileListBox1->OnClick = [this](TObject* s) { FileListBox1Click(s); };
-    SpeedButton11->OnClick = [this](TObject* s) { SpeedButton11Click(s); };
-    DirectoryListBox1->OnChange = [this](TObject* s) { DirectoryListBox1Change(s); };
-    DriveComboBox1->OnChange = [this](TObject* s) { DriveComboBox1Change(s); };
-    ComboBox1->OnChange = [this](TObject* s) { ComboBox1Change(s); };
-    OnHide = [this](TObject* s) { FormHide(s); };
-    OnDestroy = [this](TObject* s) { FormDestroy(s); };
-    MenuItem1->OnClick = [this](TObject* s) { MenuItem1Click(s); };
-    MenuItem2->OnClick = [this](TObject* s) { MenuItem2Click(s); };
-    SpeedButton9->OnClick = [this](TObject* s) { SpeedButton9Click(s); };
-    Panel27->OnClick = [this](TObject* s) { Panel27Click(s); };
-    Panel27->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { Panel27MouseMove(s, sh, x, y); };
-    Panel20->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { Panel20MouseMove(s, sh, x, y); };
-    Panel26->OnDblClick = [this](TObject* s) { Panel26DblClick(s); };
-    Panel18->OnDblClick = [this](TObject* s) { Panel18DblClick(s); };
-    Edit1->OnKeyDown = [this](TObject* s, WORD& k, TShiftState sh) { Edit1KeyDown(s, k, sh); };
-    Edit3->OnKeyDown = [this](TObject* s, WORD& k, TShiftState sh) { Edit3KeyDown(s, k, sh); };
+    for (const auto& [event, handler] : notify) *event = [this, h = handler](TObject* s) { (this->*h)(s); };
+    const std::pair<TKeyEvent*, void (TForm1::*)(TObject*, WORD&, TShiftState)> keys[] = {
+        {&Edit2->OnKeyDown, &TForm1::Edit2KeyDown},
+        {&ListBox2->OnKeyUp, &TForm1::ListBox2KeyUp},
+        {&CheckListBox1->OnKeyUp, &TForm1::CheckListBox1KeyUp},
+        {&ListBox3->OnKeyUp, &TForm1::ListBox3KeyUp},
+        {&Edit1->OnKeyDown, &TForm1::Edit1KeyDown},
+        {&Edit3->OnKeyDown, &TForm1::Edit3KeyDown},
+    };
+    for (const auto& [event, handler] : keys)
+        *event = [this, h = handler](TObject* s, WORD& k, TShiftState sh) { (this->*h)(s, k, sh); };
+    const std::pair<TMouseMoveEvent*, void (TForm1::*)(TObject*, TShiftState, int, int)> moves[] = {
+        {&CheckListBox1->OnMouseMove, &TForm1::CheckListBox1MouseMove},
+        {&ListBox3->OnMouseMove, &TForm1::ListBox3MouseMove},
+        {&OnMouseMove, &TForm1::FormMouseMove},
+        {&Button2->OnMouseMove, &TForm1::Button2MouseMove},
+        {&Panel27->OnMouseMove, &TForm1::Panel27MouseMove},
+        {&Panel20->OnMouseMove, &TForm1::Panel20MouseMove},
+    };
+    for (const auto& [event, handler] : moves)
+        *event = [this, h = handler](TObject* s, TShiftState sh, int x, int y) { (this->*h)(s, sh, x, y); };
+    // Edit3's change runs the search until an edit begins.
+    BindEdit3ToSearch();
 }
 
 AnsiString TForm1::GroupFileName(int group) const { return storage::GroupFilePath(DataDir, group); }

@@ -208,65 +208,73 @@ public:
     void EndRecordEdit();
     void LeaveImportMode();
 
-    // ---- handlers
-    void Button1Click(TObject* Sender);
-    void Edit1Change(TObject* Sender);
-    void Edit2KeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
-    void ListBox2Click(TObject* Sender);
-    void ListBox2KeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
-    void Button4Click(TObject* Sender);
-    void CheckBox1Click(TObject* Sender);
-    void CheckBox2Click(TObject* Sender);
-    void CheckListBox1ClickCheck(TObject* Sender);
-    void CheckListBox1KeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
-    void CheckListBox1DblClick(TObject* Sender);
-    void SpeedButton7Click(TObject* Sender);
-    void SpeedButton6Click(TObject* Sender);
-    void SpeedButton4Click(TObject* Sender);
-    void SpeedButton2Click(TObject* Sender);
-    void SpeedButton1Click(TObject* Sender);
-    void Button6Click(TObject* Sender);
-    void Button7Click(TObject* Sender);
-    void Button2Click(TObject* Sender);
-    void Edit3Change(TObject* Sender);
-    void ListBox2DblClick(TObject* Sender);
-    void Timer1Timer(TObject* Sender);
-    void ListBox3KeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
-    void SpeedButton3Click(TObject* Sender);
-    void SpeedButton5Click(TObject* Sender);
-    void SpeedButton8Click(TObject* Sender);
-    void ListBox3MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-    void FormMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-    void CheckListBox1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-    void Button2MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-    void SpeedButton10Click(TObject* Sender);
-    void FileListBox1Click(TObject* Sender);
-    void SpeedButton11Click(TObject* Sender);
-    void DirectoryListBox1Change(TObject* Sender);
-    void DriveComboBox1Change(TObject* Sender);
-    void ComboBox1Change(TObject* Sender);
-    void FormCreate(TObject* Sender);
-    void AppMinimize(TObject* Sender);
-    void FormHide(TObject* Sender);
-    void FormDestroy(TObject* Sender);
+    // ---- handlers: each with its control's caption or role, and its file
+    void Button1Click(TObject* Sender); // "&Pridaj"; records/record_entry.cpp
+    void Edit1Change(TObject* Sender);  // typing in the key or text field; records/record_entry.cpp
+    void Edit2KeyDown(TObject* Sender, WORD& Key, TShiftState Shift); // the text field's keys; shell/shortcuts.cpp
+    void ListBox2Click(TObject* Sender); // group list: a click or an arrow key; groups/group_list.cpp
+    void ListBox2KeyUp(TObject* Sender, WORD& Key,
+                       TShiftState Shift);         // group list: a key let go; groups/group_list.cpp
+    void Button4Click(TObject* Sender);            // "&Koniec", also Escape; storage/exit_button.cpp
+    void CheckBox1Click(TObject* Sender);          // "Vždy navrchu"; shell/window_options.cpp
+    void CheckBox2Click(TObject* Sender);          // "Minimalizovať do Tray"; shell/window_options.cpp
+    void CheckListBox1ClickCheck(TObject* Sender); // main list: a box toggled or a line chosen; records/marking.cpp
+    void CheckListBox1KeyUp(TObject* Sender, WORD& Key,
+                            TShiftState Shift);  // main list: a key let go; records/marking.cpp
+    void CheckListBox1DblClick(TObject* Sender); // main list: a double click edits the line; records/edit_line.cpp
+    void SpeedButton7Click(TObject* Sender);     // "Ozač všetky"; records/marking.cpp
+    void SpeedButton6Click(TObject* Sender);     // "Odznač všetky"; records/marking.cpp
+    void SpeedButton4Click(TObject* Sender);     // "Vymaž označené"; records/marking.cpp
+    void SpeedButton2Click(TObject* Sender);     // "Vytvor novú skupinu"; groups/group_files.cpp
+    void SpeedButton1Click(TObject* Sender);     // "Vymaž skupinu"; groups/group_files.cpp
+    void Button6Click(TObject* Sender);          // "Án&o " on the confirm panel; groups/group_files.cpp
+    void Button7Click(TObject* Sender);          // "&Nie" on the confirm panel; groups/group_files.cpp
+    void Button2Click(TObject* Sender);          // "&O.K." and the search; records/edit_line.cpp
+    void Edit3Change(TObject* Sender);           // the edit line changed while editing; records/edit_line.cpp
+    void ListBox2DblClick(TObject* Sender);      // group list: a double click renames; records/edit_line.cpp
+    void Timer1Timer(TObject* Sender);           // the tick; tick/tick.cpp
+    void ListBox3KeyUp(TObject* Sender, WORD& Key, TShiftState Shift); // results: a key let go; search/search.cpp
+    void SpeedButton3Click(TObject* Sender); // "Tlačiť všetko"; printing/print_commands.cpp
+    void SpeedButton5Click(TObject* Sender); // "Tlačiť aktuálnu skupinu"; printing/print_commands.cpp
+    void SpeedButton8Click(TObject* Sender); // "Tlačiť nájdené položky"; printing/print_commands.cpp
+    void ListBox3MouseMove(TObject* Sender, TShiftState Shift, int X,
+                           int Y); // results: the mouse over them; tick/tick.cpp
+    void FormMouseMove(TObject* Sender, TShiftState Shift, int X,
+                       int Y); // the mouse over the form's free area; tick/tick.cpp
+    void CheckListBox1MouseMove(TObject* Sender, TShiftState Shift, int X,
+                                int Y); // main list: the mouse over it; tick/tick.cpp
+    void Button2MouseMove(TObject* Sender, TShiftState Shift, int X,
+                          int Y);                  // "&O.K.": the mouse over it; tick/tick.cpp
+    void SpeedButton10Click(TObject* Sender);      // "Import dát"; import/import_mode.cpp
+    void FileListBox1Click(TObject* Sender);       // import browser: a file chosen; import/import_mode.cpp
+    void SpeedButton11Click(TObject* Sender);      // "Importuj"; import/import_mode.cpp
+    void DirectoryListBox1Change(TObject* Sender); // import browser: a folder opened; import/import_mode.cpp
+    void DriveComboBox1Change(TObject* Sender);    // import browser: a drive chosen; import/import_mode.cpp
+    void ComboBox1Change(TObject* Sender);         // import browser: the file mask; import/import_mode.cpp
+    void FormCreate(TObject* Sender);              // the form made; shell/tray.cpp
+    void AppMinimize(TObject* Sender);             // the window minimised; shell/tray.cpp
+    void FormHide(TObject* Sender);                // the window hidden; shell/tray.cpp
+    void FormDestroy(TObject* Sender);             // the program ends; shell/tray.cpp
     void Dispatch(TMessage& Message) override;
-    void TrayMessage(TMessage& Message);
-    void RestoreFromTray();
+    void TrayMessage(TMessage& Message); // the notification-area icon's callback; shell/tray.cpp
+    void RestoreFromTray();              // back from the notification area; shell/tray.cpp
     // Another start of the program on this DATA asked for this window.
-    void ShowForAnotherStart();
-    void MenuItem1Click(TObject* Sender);
-    void MenuItem2Click(TObject* Sender);
-    bool TrayIcon(DWORD Operation); // NIM_ADD, NIM_MODIFY or NIM_DELETE
-    HICON TrayIconHandle() const;   // Image1's picture
-    AnsiString TrayTip() const;     // the application's title
-    void SpeedButton9Click(TObject* Sender);
-    void Panel27Click(TObject* Sender);
-    void Panel27MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-    void Panel20MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-    void Panel26DblClick(TObject* Sender);
-    void Panel18DblClick(TObject* Sender);
-    void Edit1KeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
-    void Edit3KeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+    void ShowForAnotherStart();              // a second start asks for the window; shell/tray.cpp
+    void MenuItem1Click(TObject* Sender);    // "Obnoviť" in the icon menu; shell/tray.cpp
+    void MenuItem2Click(TObject* Sender);    // "Koniec" in the icon menu; shell/tray.cpp
+    bool TrayIcon(DWORD Operation);          // the icon added, changed or removed; shell/tray.cpp
+    HICON TrayIconHandle() const;            // Image1's picture
+    AnsiString TrayTip() const;              // the application's title
+    void SpeedButton9Click(TObject* Sender); // "Pomoc" (the question mark); shell/help.cpp
+    void Panel27Click(TObject* Sender);      // "OK" on the help panel; shell/help.cpp
+    void Panel27MouseMove(TObject* Sender, TShiftState Shift, int X,
+                          int Y); // "OK" on the help panel: the mouse over it; shell/help.cpp
+    void Panel20MouseMove(TObject* Sender, TShiftState Shift, int X,
+                          int Y);                                     // help panel: the mouse over it; shell/help.cpp
+    void Panel26DblClick(TObject* Sender);                            // the year: the dedication; shell/help.cpp
+    void Panel18DblClick(TObject* Sender);                            // "/": the dedication re-armed; shell/help.cpp
+    void Edit1KeyDown(TObject* Sender, WORD& Key, TShiftState Shift); // the key field's shortcuts; shell/shortcuts.cpp
+    void Edit3KeyDown(TObject* Sender, WORD& Key, TShiftState Shift); // the edit line's shortcuts; shell/shortcuts.cpp
 
 private:
     void CreateControls(); // app/form1_layout.cpp
