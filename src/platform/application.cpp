@@ -78,7 +78,7 @@ void TApplication::ShowMessage(const AnsiString& text) {
 }
 
 void TApplication::Minimize() {
-    if (mainForm_) mainForm_->Widget()->showMinimized();
+    if (mainForm_) mainForm_->Minimize();
 }
 
 void TApplication::Restore() {

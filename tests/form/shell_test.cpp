@@ -219,6 +219,58 @@ TEST_F(Shell, MinimisingWithTheOptionHidesToTheNotificationArea) {
     EXPECT_TRUE(platform::TrayIcons().empty()) << "the end removes the icon";
 }
 
+// Un-minimising a window hidden to the notification area makes an X window
+// manager iconify it once more from its old hints; that report, which comes
+// before the window is active again, must not hide it a second time. Once
+// the window is active, a minimising by the window manager counts again.
+TEST_F(Shell, ARestoreFromTheNotificationAreaHoldsAgainstALateMinimisedReport) {
+    platform::UseTestNotificationArea(true);
+    Start();
+    QWidget* window = f()->Widget();
+    f()->Edit2->SetFocus();
+    KeyPress(f()->Edit2->Widget(), Qt::Key_Right, Qt::AltModifier);
+    QApplication::processEvents();
+    ASSERT_FALSE(f()->Visible());
+
+    platform::ClickTrayIcon(f(), 1006, WM_LBUTTONUP);
+    window->overrideWindowState(Qt::WindowMinimized); // the manager's late report
+    QApplication::processEvents();
+    EXPECT_TRUE(f()->Visible()) << "one click restores";
+    EXPECT_TRUE(platform::TrayIcons().empty()) << "no new icon";
+    // Then its normal state, and it activates the window as asked (the
+    // offscreen platform activates nothing by itself).
+    window->overrideWindowState(Qt::WindowNoState);
+    QApplication::setActiveWindow(window);
+    QApplication::processEvents();
+    EXPECT_TRUE(HasFocus(f()->Edit2)) << "the focus where it was";
+
+    window->overrideWindowState(Qt::WindowMinimized); // minimised by the title bar
+    QApplication::processEvents();
+    EXPECT_FALSE(f()->Visible());
+    EXPECT_EQ(platform::TrayIcons().size(), 1u);
+
+    // The same through "Obnoviť" and a second start.
+    f()->MenuItem1Click(f()->MenuItem1);
+    window->overrideWindowState(Qt::WindowMinimized);
+    QApplication::processEvents();
+    EXPECT_TRUE(f()->Visible()) << "Obnoviť";
+    Application->Minimize();
+    QApplication::processEvents();
+    ASSERT_FALSE(f()->Visible());
+    f()->ShowForAnotherStart();
+    window->overrideWindowState(Qt::WindowMinimized);
+    QApplication::processEvents();
+    EXPECT_TRUE(f()->Visible()) << "a second start";
+    EXPECT_TRUE(platform::TrayIcons().empty());
+
+    // Restored before the minimising was done: nothing is hidden.
+    Application->Minimize();
+    Application->Restore();
+    QApplication::processEvents();
+    EXPECT_TRUE(f()->Visible());
+    EXPECT_TRUE(platform::TrayIcons().empty());
+}
+
 TEST_F(Shell, MinimisingWithoutTheOptionOrWithoutANotificationAreaStaysOnTheTaskBar) {
     platform::UseTestNotificationArea(false);
     Start();
