@@ -9,7 +9,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/common.sh"
 
 [ $# -eq 1 ] || fail "usage: $0 <path of brevalo>"
-need_tools Xvfb xdotool xprop xwininfo cmp
+need_tools Xvfb xdotool xprop xwininfo cmp sha1sum
 
 make_work_dir
 
@@ -41,7 +41,11 @@ ok "DATA as it was"
 
 # ---- the first cannot be reached (its socket is gone): the second start
 #      says so in a message and ends, still writing nothing
-rm -f "${TMPDIR:-/tmp}"/brevalo-"$(id -u)"-*
+# Only this folder's socket (the user's number and the digest of the
+# folder's path name it): other window tests run beside this one.
+socket="brevalo-$(id -u)-$(printf '%s' "$(cd "$D" && pwd -P)" | sha1sum | cut -c1-16)"
+[ -S "${TMPDIR:-/tmp}/$socket" ] || fail "no socket $socket of the first program"
+rm -f "${TMPDIR:-/tmp}/$socket"
 (cd "$WORK/run" && QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 exec "$prog") >"$WORK/third.log" 2>&1 &
 THIRD_PID=$!
 msg=""
