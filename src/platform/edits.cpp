@@ -22,7 +22,9 @@ public:
         // Text set by program is taken as it is.
         if (settingByProgram_ && *settingByProgram_) return Acceptable;
         oneLine(input, pos);
-        if (!platform::CanHold(input)) return Invalid;
+        // What the code page lacks becomes its nearest letter or goes: a
+        // paste never fails for one character.
+        input = platform::NearestHoldable(input, &pos);
         if (limit_ && *limit_ > 0) {
             // No longer than the limit, or than the text was before this edit
             // (text set by program may be longer; it may be shortened).
