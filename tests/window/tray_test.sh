@@ -27,15 +27,23 @@ stop_tray() {
     stop_pid "$TRAY_PID"
     TRAY_PID=""
 }
-# The test's status must reach cleanup, which ends with it.
-stop_hosts() {
+# The hosts go first; the test's status must reach cleanup, which ends with
+# it, and nothing on the way may stop the clean-up (errexit holds in traps).
+on_exit() {
     local rc=$?
+    set +e
     stop_tray
     stop_pid "$WM_PID"
-    return "$rc"
+    (exit "$rc")
+    cleanup
 }
-trap 'stop_hosts; cleanup' EXIT
+trap on_exit EXIT
 trap 'exit 130' INT TERM
+
+# The programs' socket (what a second start reaches) in a folder of this
+# test's own: other window tests remove sockets of theirs meanwhile.
+export TMPDIR="$WORK/tmp"
+mkdir -p "$TMPDIR"
 
 D="$WORK/run/DATA"
 mkdir -p "$D"
