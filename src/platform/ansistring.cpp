@@ -68,6 +68,65 @@ bool CanHold(const QString& text) {
     return true;
 }
 
+namespace {
+
+// Letters that no decomposition takes to a letter of the code page.
+struct NearestLetter {
+    char16_t from;
+    const char* to;
+};
+constexpr NearestLetter NearestLetters[] = {
+    {u'\u00D8', "O"},  {u'\u00F8', "o"},  // Ø ø
+    {u'\u00C6', "AE"}, {u'\u00E6', "ae"}, // Æ æ
+    {u'\u0152', "OE"}, {u'\u0153', "oe"}, // Œ œ
+    {u'\u00D0', "D"},  {u'\u00F0', "d"},  // Ð ð (eth; Đ đ are in the code page)
+    {u'\u00DE', "Th"}, {u'\u00FE', "th"}, // Þ þ
+    {u'\u0126', "H"},  {u'\u0127', "h"},  // Ħ ħ
+    {u'\u0166', "T"},  {u'\u0167', "t"},  // Ŧ ŧ
+    {u'\u0131', "i"},                    // ı
+};
+
+// The characters of `one` (a character, or a surrogate pair) decomposed, the
+// accents left out, if the code page holds all that remains.
+QString decomposedBase(const QString& one) {
+    QString base;
+    for (QChar c : one.normalized(QString::NormalizationForm_KD))
+        if (!c.isMark()) base += c;
+    if (!base.isEmpty() && CanHold(base)) return base;
+    if (one.size() == 1)
+        for (const NearestLetter& n : NearestLetters)
+            if (one.at(0).unicode() == n.from) return QString::fromLatin1(n.to);
+    return {};
+}
+
+} // namespace
+
+QString NearestHoldable(const QString& text, int* pos) {
+    if (CanHold(text)) return text;
+    QString out;
+    out.reserve(text.size());
+    int newPos = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (pos && newPos < 0 && i >= *pos) newPos = static_cast<int>(out.size());
+        const QChar c = text.at(i);
+        if (CanHold(QString(c))) {
+            out += c;
+            continue;
+        }
+        QString one(c);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) one += text.at(++i);
+        // An accent typed or pasted apart from its letter.
+        if (one.size() == 1 && c.isMark() && !out.isEmpty()) {
+            const QString joined = (QString(out.back()) + c).normalized(QString::NormalizationForm_C);
+            if (joined.size() == 1 && CanHold(joined)) out.back() = joined.at(0);
+            continue;
+        }
+        out += decomposedBase(one);
+    }
+    if (pos) *pos = newPos < 0 ? static_cast<int>(out.size()) : newPos;
+    return out;
+}
+
 AnsiString FromQtLossy(const QString& text) {
     const auto& t = tables().fromUnicode;
     AnsiString r;

@@ -26,6 +26,14 @@ bool FromQt(const QString& text, AnsiString& out);
 // True when every character of `text` has a Windows-1250 byte.
 bool CanHold(const QString& text);
 
+// `text` with every character the code page lacks replaced by its nearest
+// letter without the accent (Ø → O, ǒ → o, ﬁ → fi), or dropped where there
+// is none (emoji, Greek, Cyrillic); a combining accent joins the letter
+// before it where the code page has the pair as one character (e + ́ → é).
+// `pos`, when given, is an index into `text` and is moved to the same place
+// in the result.
+QString NearestHoldable(const QString& text, int* pos = nullptr);
+
 // Platform text (OS error strings, file names in messages) to Windows-1250;
 // characters without a byte become '?'. Only for messages, never for data.
 AnsiString FromQtLossy(const QString& text);

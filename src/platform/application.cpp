@@ -5,8 +5,11 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QStyleFactory>
+#include <QTranslator>
 #include <QWidget>
 
 #include <exception>
@@ -27,7 +30,9 @@ TApplication::~TApplication() {
     if (Application == this) Application = nullptr;
 }
 
-void TApplication::Initialize() {}
+// The print dialog and the message boxes are Qt's: they speak the user's
+// language, as the rest of the window does.
+void TApplication::Initialize() { platform::InstallQtTranslations(QLocale::system()); }
 
 void TApplication::SetTitle(const AnsiString& title) {
     title_ = title;
@@ -78,7 +83,7 @@ void TApplication::ShowMessage(const AnsiString& text) {
 }
 
 void TApplication::Minimize() {
-    if (mainForm_) mainForm_->Widget()->showMinimized();
+    if (mainForm_) mainForm_->Minimize();
 }
 
 void TApplication::Restore() {
@@ -98,6 +103,36 @@ void TApplication::BringToFront() {
 void TApplication::ProcessMessages() { QApplication::processEvents(); }
 
 namespace platform {
+
+namespace {
+
+// Qt asks for the texts of the standard buttons (OK, Cancel, …) under
+// QPlatformTheme; some of its catalogues (the Slovak one) still file them
+// under QDialogButtonBox, where Qt looked them up before.
+class QtTranslator : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                      int n) const override {
+        QString t = QTranslator::translate(context, sourceText, disambiguation, n);
+        if (t.isEmpty() && context && qstrcmp(context, "QPlatformTheme") == 0)
+            t = QTranslator::translate("QDialogButtonBox", sourceText, disambiguation, n);
+        return t;
+    }
+};
+
+} // namespace
+
+QTranslator* InstallQtTranslations(const QLocale& locale) {
+    auto* translator = new QtTranslator(QCoreApplication::instance());
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return nullptr;
+    }
+    return translator;
+}
 
 void Dispatch(const std::function<void()>& handler) {
     try {

@@ -58,6 +58,16 @@ private:
 
 extern TApplication* Application;
 
+class QLocale;
+class QTranslator;
+
+namespace platform {
+// Qt's own texts (its dialogs' buttons and labels) in the language of
+// `locale`, from the translations Qt ships; installed in the application
+// until the returned translator is deleted. Null where Qt has none.
+QTranslator* InstallQtTranslations(const QLocale& locale);
+} // namespace platform
+
 namespace platform {
 // Runs a handler for input from the user or the system; an exception that
 // leaves it is shown by the application and the program goes on.

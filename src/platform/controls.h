@@ -166,8 +166,10 @@ public:
     TKeyEvent OnKeyDown;
     TKeyEvent OnKeyUp;
 
-private:
+protected:
     bool keyDown(WORD& key, TShiftState shift) override;
+
+private:
     void keyUp(WORD& key, TShiftState shift) override;
 };
 
@@ -192,6 +194,8 @@ private:
     int maxLength_ = 0;
     bool settingByProgram_ = false;
     void userEdited();
+    // Notes the selection the key finds before OnKeyDown may move the focus.
+    bool keyDown(WORD& key, TShiftState shift) override;
 };
 
 class TButton : public TWinControl {

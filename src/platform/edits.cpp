@@ -8,6 +8,7 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -21,7 +22,9 @@ public:
         // Text set by program is taken as it is.
         if (settingByProgram_ && *settingByProgram_) return Acceptable;
         oneLine(input, pos);
-        if (!platform::CanHold(input)) return Invalid;
+        // What the code page lacks becomes its nearest letter or goes: a
+        // paste never fails for one character.
+        input = platform::NearestHoldable(input, &pos);
         if (limit_ && *limit_ > 0) {
             // No longer than the limit, or than the text was before this edit
             // (text set by program may be longer; it may be shortened).
@@ -69,6 +72,18 @@ class EditWidget : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
 
+    // The text and selection as the key being pressed found them.
+    struct Selection {
+        QString text;
+        int start = -1;
+        int length = 0;
+        bool cursorAtStart = false;
+    };
+    void notePressed() {
+        pressed_ = Selection{text(), selectionStart(), static_cast<int>(selectedText().size()),
+                             hasSelectedText() && cursorPosition() == selectionStart()};
+    }
+
 protected:
     // Ctrl with a letter edits nothing but select all, copy, cut, paste,
     // undo and redo. Qt on X11 binds Ctrl+D, Ctrl+E, Ctrl+K, Ctrl+U and
@@ -89,7 +104,21 @@ protected:
                 return e->accept();
             }
         }
+        // A shortcut's handler moved the focus away, and the field dropped
+        // its selection as it lost it: the key still acts on the selection
+        // it was pressed on (Ctrl+C copies it, Ctrl+X cuts it), and the
+        // field shows none afterwards, as a field without the focus does.
+        const Selection was = std::exchange(pressed_, Selection{});
+        const bool lost = window()->focusWidget() != this && was.start >= 0 && was.length > 0 &&
+                          !hasSelectedText() && was.text == text();
+        if (lost) {
+            if (was.cursorAtStart)
+                setSelection(was.start + was.length, -was.length);
+            else
+                setSelection(was.start, was.length);
+        }
         QLineEdit::keyPressEvent(e);
+        if (lost) deselect();
     }
     // The whole text is selected when the field is entered other than by
     // the mouse, by Tab as well as by program.
@@ -99,6 +128,9 @@ protected:
             e->reason() != Qt::ActiveWindowFocusReason)
             selectAll();
     }
+
+private:
+    Selection pressed_;
 };
 
 } // namespace
@@ -121,6 +153,11 @@ TEdit::TEdit(TWinControl* parent, const char* name) : TWinControl(parent, name, 
 }
 
 QLineEdit* TEdit::LineEdit() const { return static_cast<QLineEdit*>(widget_); }
+
+bool TEdit::keyDown(WORD& key, TShiftState shift) {
+    static_cast<EditWidget*>(widget_)->notePressed();
+    return TWinControl::keyDown(key, shift);
+}
 
 void TEdit::userEdited() {
     if (settingByProgram_) return;

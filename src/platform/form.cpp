@@ -41,7 +41,9 @@ protected:
     }
     void changeEvent(QEvent* e) override {
         QWidget::changeEvent(e);
-        if (form && e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) form->minimized();
+        if (!form) return;
+        if (e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) form->minimized();
+        if (e->type() == QEvent::ActivationChange && isActiveWindow()) form->activated();
     }
 };
 
@@ -100,12 +102,19 @@ void TForm::SetFormStyle(TFormStyle style) {
 
 void TForm::Show() {
     // A window hidden while minimised (to the notification area) comes back
-    // un-minimised: shown minimised, the window system may report it
-    // minimised again after the restore that follows, and it would hide
-    // once more.
-    if (widget_->isHidden() && (widget_->windowState() & Qt::WindowMinimized))
+    // un-minimised. Until it is active again, the window manager may still
+    // report it minimised: un-minimising a hidden window maps it while its
+    // hints still ask for an icon, and the manager iconifies it before the
+    // show that follows maps it normal. That report is not a minimising.
+    if (widget_->isHidden() && (widget_->windowState() & Qt::WindowMinimized)) {
+        restoring_ = true;
         widget_->setWindowState(widget_->windowState() & ~Qt::WindowMinimized);
+    }
     widget_->show();
+}
+void TForm::Minimize() {
+    restoring_ = false;
+    widget_->showMinimized();
 }
 void TForm::Hide() { widget_->hide(); }
 
@@ -180,9 +189,14 @@ void TForm::hidden() {
 
 void TForm::minimized() {
     if (!Application || Application->MainForm() != this) return;
+    if (restoring_) return;
     // Once the minimising is done: showing a window minimised ends with
-    // showing it, which would undo a hide made while it changes state.
-    QTimer::singleShot(0, widget_, [] {
+    // showing it, which would undo a hide made while it changes state. A
+    // window restored meanwhile is not minimised any more.
+    QTimer::singleShot(0, widget_, [this] {
+        if (!IsMinimized()) return;
         if (Application->OnMinimize) platform::Dispatch([] { Application->OnMinimize(Application); });
     });
 }
+
+void TForm::activated() { restoring_ = false; }

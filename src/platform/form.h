@@ -34,6 +34,8 @@ public:
     void SetFormStyle(TFormStyle style);
 
     void Show();
+    // Minimised by the program (TApplication::Minimize).
+    void Minimize();
     void Hide();
     void Close();
     bool IsMinimized() const;
@@ -58,8 +60,11 @@ public:
     bool accelerator(QKeyEvent* e); // Alt+letter
     void hidden();
     void minimized();
+    void activated();
 
 private:
     std::vector<TControl*> controls_;
     TFormStyle style_ = fsNormal;
+    // Shown again after a hide while minimised, and not yet active.
+    bool restoring_ = false;
 };

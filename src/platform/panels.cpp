@@ -43,6 +43,7 @@ TPanel::TPanel(TWinControl* parent, const char* name) : TWinControl(parent, name
     l->setTextFormat(Qt::PlainText);
     l->setFocusPolicy(Qt::NoFocus);
     clickOnRelease();
+    fillBackground_ = true; // opaque, so a panel hides what lies under it
     applyLook();
 }
 

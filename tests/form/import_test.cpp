@@ -10,8 +10,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
+
+#include <functional>
+#include <iterator>
 
 #include <sys/stat.h>
 
@@ -131,6 +135,38 @@ TEST_F(Import, EnteringTurnsTheWindowIntoABrowserAndLeavingTurnsItBack) {
     EXPECT_FALSE(f()->FileListBox1->Visible());
     EXPECT_FALSE(f()->DriveComboBox1->Visible());
     EXPECT_TRUE(f()->ListBox3->Visible());
+}
+
+// "Hľadaj" and "Edituj" share a place; leaving import mode shows both, and
+// "Hľadaj", above, must be all that is seen, by each way out.
+TEST_F(Import, LeavingShowsOnlyTheSearchLabel) {
+    Start();
+    QWidget* window = f()->Widget();
+    const QRect label = f()->Panel2->Widget()->geometry();
+    ASSERT_EQ(label, f()->Panel4->Widget()->geometry());
+    const QImage searching = window->grab(label).toImage();
+    DoubleClickLine(f()->CheckListBox1, 0);
+    ASSERT_TRUE(f()->Panel4->Visible());
+    const QImage editing = window->grab(label).toImage();
+    ASSERT_FALSE(searching == editing) << "the two captions differ in their pixels";
+    KeyClick(f()->Edit3->Widget(), Qt::Key_Escape); // to the key field: the next tick ends the edit
+    Tick();
+    ASSERT_TRUE(f()->SearchMode);
+
+    const std::function<void()> ways[] = {
+        [&] { KeyClick(f()->CheckListBox1->Widget(), Qt::Key_Escape); },
+        [&] { Press(f()->Button4); },
+        [&] { Press(f()->SpeedButton10); },
+    };
+    for (size_t i = 0; i < std::size(ways); ++i) {
+        Press(f()->SpeedButton10);
+        ASSERT_EQ(f()->ImportMode, 1);
+        ways[i]();
+        ASSERT_EQ(f()->ImportMode, 0) << "way " << i;
+        EXPECT_TRUE(f()->Panel2->Visible()) << "way " << i;
+        EXPECT_EQ(window->childAt(label.center()), f()->Panel2->Widget()) << "way " << i << ": Hľadaj lies above";
+        EXPECT_TRUE(window->grab(label).toImage() == searching) << "way " << i << ": only Hľadaj is seen";
+    }
 }
 
 TEST_F(Import, CheckedLinesAreAppendedToTheGroupAsTheyStand) {

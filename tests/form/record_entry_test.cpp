@@ -149,12 +149,17 @@ TEST_F(RecordEntry, SlovakTextIsStoredAsWindows1250AndShownBack) {
     EXPECT_EQ(view->model()->index(0, 0).data().toString(), QString::fromUtf8(" kľúč            - ") + text);
 }
 
-TEST_F(RecordEntry, CharacterWithoutAWindows1250ByteIsNotInserted) {
+// A character without a Windows-1250 byte becomes its nearest letter or
+// goes; the rest of a paste is kept.
+TEST_F(RecordEntry, CharacterWithoutAWindows1250ByteBecomesItsNearestLetterOrGoes) {
     Start();
     TypeInto(f()->Edit2, QString::fromUtf8("aжb"));
     EXPECT_EQ(f()->Edit2->Text(), "ab");
     f()->Edit2->LineEdit()->insert(QString::fromUtf8("x😀")); // a paste
-    EXPECT_EQ(f()->Edit2->Text(), "ab");
+    EXPECT_EQ(f()->Edit2->Text(), "abx");
+    f()->Edit2->SetText("");
+    f()->Edit2->LineEdit()->insert(QString::fromUtf8("Zürich, Øresund"));
+    EXPECT_EQ(f()->Edit2->Text(), cp("Zürich, Oresund"));
 }
 
 // A pasted text of several lines is one record: its lines joined by spaces.

@@ -4,6 +4,7 @@
 #include "platform/shell.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
@@ -105,6 +106,65 @@ TEST_F(Shell, AShortcutStillActsInItsField) {
     EXPECT_EQ(Focused(), "Edit3");
     EXPECT_EQ(f()->Edit3->LineEdit()->selectedText(), "hlad") << "the edit line's text selected";
     EXPECT_EQ(f()->Edit1->LineEdit()->selectedText(), "a") << "and Shift+Right still selected in the key";
+}
+
+// Ctrl+C and Ctrl+X lie in the letter range: the focus goes to the group
+// list, and the field still copies or cuts the selection the key found.
+TEST_F(Shell, CopyAndCutStillWorkWhereTheFocusMovesAway) {
+    Start();
+    struct Case {
+        const char* field;
+        Qt::Key key;
+        const char* clipboard; // UTF-8
+        const char* left;      // the field's text afterwards, UTF-8
+    };
+    const Case cases[] = {
+        {"Edit1", Qt::Key_C, "kľúč", "kľúč"},
+        {"Edit1", Qt::Key_X, "kľúč", ""},
+        {"Edit2", Qt::Key_C, "text", "text"},
+        {"Edit2", Qt::Key_X, "text", ""},
+        {"Edit3", Qt::Key_C, "hľadaj", "hľadaj"},
+        {"Edit3", Qt::Key_X, "hľadaj", ""},
+    };
+    for (const Case& c : cases) {
+        TEdit* field = std::string(c.field) == "Edit1"   ? f()->Edit1
+                       : std::string(c.field) == "Edit2" ? f()->Edit2
+                                                         : f()->Edit3;
+        QApplication::clipboard()->setText("before");
+        field->SetText(cp(c.clipboard));
+        field->SetFocus();
+        field->SelectAll();
+        KeyPress(field->Widget(), c.key, Qt::ControlModifier);
+        EXPECT_EQ(Focused(), "ListBox2") << c.field << " Ctrl+" << char(c.key);
+        EXPECT_EQ(QApplication::clipboard()->text().toStdString(), c.clipboard) << c.field << " Ctrl+" << char(c.key);
+        EXPECT_EQ(field->Text(), cp(c.left)) << c.field << " Ctrl+" << char(c.key);
+        EXPECT_FALSE(field->LineEdit()->hasSelectedText()) << "a field without the focus shows no selection";
+        KeyRelease(f()->ListBox2->Widget(), Qt::Key_Control, Qt::NoModifier);
+        EXPECT_EQ(Focused(), "Edit1") << "letting go of Ctrl returns to the key";
+        field->SetText("");
+    }
+
+    // Part of a text: only that part.
+    f()->Edit2->SetText("abcdef");
+    f()->Edit2->SetFocus();
+    f()->Edit2->LineEdit()->setSelection(4, -3); // "bcd", the cursor before it
+    KeyPress(f()->Edit2->Widget(), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "bcd");
+    EXPECT_EQ(f()->Edit2->Text(), "aef");
+    KeyRelease(f()->ListBox2->Widget(), Qt::Key_Control, Qt::NoModifier);
+
+    // In the edit line the jump still ends a record edit unwritten; what was
+    // cut is on the clipboard.
+    const std::string before = ReadData("velpar1.txt");
+    DoubleClickLine(f()->CheckListBox1, 0);
+    ASSERT_FALSE(f()->SearchMode);
+    KeyPress(f()->Edit3->Widget(), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "a1");
+    Tick();
+    EXPECT_TRUE(f()->SearchMode) << "the edit ended";
+    EXPECT_EQ(f()->Edit3->Text(), "");
+    EXPECT_EQ(ReadData("velpar1.txt"), before);
+    KeyRelease(f()->ListBox2->Widget(), Qt::Key_Control, Qt::NoModifier);
 }
 
 TEST_F(Shell, ShortcutKeysEditNothing) {
@@ -217,6 +277,58 @@ TEST_F(Shell, MinimisingWithTheOptionHidesToTheNotificationArea) {
     f()->PopupMenu2->Items(1)->Click(); // "Koniec"
     Stop();
     EXPECT_TRUE(platform::TrayIcons().empty()) << "the end removes the icon";
+}
+
+// Un-minimising a window hidden to the notification area makes an X window
+// manager iconify it once more from its old hints; that report, which comes
+// before the window is active again, must not hide it a second time. Once
+// the window is active, a minimising by the window manager counts again.
+TEST_F(Shell, ARestoreFromTheNotificationAreaHoldsAgainstALateMinimisedReport) {
+    platform::UseTestNotificationArea(true);
+    Start();
+    QWidget* window = f()->Widget();
+    f()->Edit2->SetFocus();
+    KeyPress(f()->Edit2->Widget(), Qt::Key_Right, Qt::AltModifier);
+    QApplication::processEvents();
+    ASSERT_FALSE(f()->Visible());
+
+    platform::ClickTrayIcon(f(), 1006, WM_LBUTTONUP);
+    window->overrideWindowState(Qt::WindowMinimized); // the manager's late report
+    QApplication::processEvents();
+    EXPECT_TRUE(f()->Visible()) << "one click restores";
+    EXPECT_TRUE(platform::TrayIcons().empty()) << "no new icon";
+    // Then its normal state, and it activates the window as asked (the
+    // offscreen platform activates nothing by itself).
+    window->overrideWindowState(Qt::WindowNoState);
+    QApplication::setActiveWindow(window);
+    QApplication::processEvents();
+    EXPECT_TRUE(HasFocus(f()->Edit2)) << "the focus where it was";
+
+    window->overrideWindowState(Qt::WindowMinimized); // minimised by the title bar
+    QApplication::processEvents();
+    EXPECT_FALSE(f()->Visible());
+    EXPECT_EQ(platform::TrayIcons().size(), 1u);
+
+    // The same through "Obnoviť" and a second start.
+    f()->MenuItem1Click(f()->MenuItem1);
+    window->overrideWindowState(Qt::WindowMinimized);
+    QApplication::processEvents();
+    EXPECT_TRUE(f()->Visible()) << "Obnoviť";
+    Application->Minimize();
+    QApplication::processEvents();
+    ASSERT_FALSE(f()->Visible());
+    f()->ShowForAnotherStart();
+    window->overrideWindowState(Qt::WindowMinimized);
+    QApplication::processEvents();
+    EXPECT_TRUE(f()->Visible()) << "a second start";
+    EXPECT_TRUE(platform::TrayIcons().empty());
+
+    // Restored before the minimising was done: nothing is hidden.
+    Application->Minimize();
+    Application->Restore();
+    QApplication::processEvents();
+    EXPECT_TRUE(f()->Visible());
+    EXPECT_TRUE(platform::TrayIcons().empty());
 }
 
 TEST_F(Shell, MinimisingWithoutTheOptionOrWithoutANotificationAreaStaysOnTheTaskBar) {

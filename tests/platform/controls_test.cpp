@@ -3,6 +3,8 @@
 #include "platform_fixture.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 
 namespace {
@@ -66,7 +68,10 @@ TEST_F(EditTest, MaxLengthLimitsTypingOnly) {
     EXPECT_EQ(edit->Text(), "a123b") << "a paste keeps what fits";
 }
 
-TEST_F(EditTest, PastedLineBreaksBecomeSpacesAndNulIsDropped) {
+// A paste keeps the text on one line and in the code page: line breaks
+// become spaces, NUL goes, a character the code page lacks becomes its
+// nearest letter or goes; never is the whole paste refused.
+TEST_F(EditTest, APasteKeepsWhatTheFieldCanHold) {
     struct Case {
         const char* before;
         int cursor;
@@ -79,15 +84,26 @@ TEST_F(EditTest, PastedLineBreaksBecomeSpacesAndNulIsDropped) {
         {"", 0, "a\rb\n", "a b ", 4},
         {"", 0, QString("a") + QChar(0) + "b", "ab", 2},
         {"XY", 1, "1\n2", "X1 2Y", 4},
+        {"XY", 1, QString::fromUtf8("Zürich, Øresund"), "XZürich, OresundY", 16},
+        {"XY", 2, QString::fromUtf8("😀 ok 👍"), "XY ok ", 6},
+        {"kľúč", 4, QString::fromUtf8("\n中"), "kľúč ", 5},
+        {"", 0, QString::fromUtf8("😀"), "", 0},
     };
     for (const Case& c : cases) {
-        edit->SetText(c.before);
+        edit->SetText(platform::Cp1250(c.before));
         line()->setCursorPosition(c.cursor);
         Paste(c.paste);
-        EXPECT_EQ(edit->Text(), c.want) << c.want;
+        EXPECT_EQ(edit->Text(), platform::Cp1250(c.want)) << c.want;
         EXPECT_EQ(shown(), c.want);
         EXPECT_EQ(line()->cursorPosition(), c.cursorAfter) << c.want;
     }
+
+    // Ctrl+V from the clipboard, up to the limit.
+    edit->SetText("");
+    edit->SetMaxLength(6);
+    QApplication::clipboard()->setText(QString::fromUtf8("Ø😀resund"));
+    Press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(shown(), "Oresun");
 }
 
 TEST_F(PlatformTest, CheckBoxClickRunsForUserClicksAndRealChangesByProgram) {

@@ -32,6 +32,37 @@ TEST(Cp1250, CharactersOutsideTheCodePageAreRefused) {
     EXPECT_TRUE(platform::CanHold(QString::fromUtf8("öüß")));
 }
 
+// What a paste keeps of characters the code page lacks: the nearest letter
+// without the accent, else nothing; `|` marks the cursor before and after.
+TEST(Cp1250, CharactersOutsideTheCodePageBecomeTheirNearestLetter) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Zürich, Øresund|", "Zürich, Oresund|"},
+        {"Ærøskøbing|", "AEroskobing|"},
+        {"Œuvre, Þór, Ðað|", "OEuvre, Thór, Dad|"},
+        {"Ħal Tarxien, Ŧ, ı|", "Hal Tarxien, T, i|"},
+        {"ǒ ǎ ȘȚ ș ğ ñ å|", "o a ST s g n a|"},   // decomposed, the accent left out
+        {"ﬁle Ａ ① ½|x", "file A 1 |x"},          // compatibility forms; ½ has none that fits
+        {"a😀b|c", "ab|c"},                       // emoji go
+        {"👍🏽|", "|"},                            // with its skin tone
+        {"ab|😀", "ab|"},
+        {"αβγ ж 中|", "  |"},                      // no letter without accent: dropped
+        {"Pra\u0301ca|", "Práca|"},               // an accent apart joins its letter
+        {"x\u0301|", "x|"},                       // ... where the code page has the pair
+        {"Łódź Đ đ ß ő ű €|", "Łódź Đ đ ß ő ű €|"}, // all in the code page: unchanged
+        {"\u200B|", "|"},                          // zero width space
+        {"\u2003|", " |"},                         // em space
+    };
+    for (const auto& [in, want] : cases) {
+        QString text = QString::fromUtf8(in);
+        int pos = static_cast<int>(text.indexOf('|'));
+        text.remove(pos, 1);
+        QString got = platform::NearestHoldable(text, &pos);
+        EXPECT_TRUE(platform::CanHold(got)) << in;
+        got.insert(pos, '|');
+        EXPECT_EQ(got.toStdString(), want) << in;
+    }
+}
+
 namespace {
 int cmp(const char* a, const char* b) { return platform::CompareText(Cp1250(a), Cp1250(b)); }
 } // namespace

@@ -10,7 +10,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/common.sh"
 
 [ $# -eq 1 ] || fail "usage: $0 <path of brevalo>"
-need_tools Xvfb xdotool xprop xwininfo cmp
+need_tools Xvfb xdotool xprop xwininfo cmp sha1sum
 
 make_work_dir
 
