@@ -3,6 +3,7 @@
 //
 //   brevalo_bench [--quick] [--only show|add|merged|marking|groups|edit|search|print|import|memory|idle|startup]
 #include "app/form1.h"
+#include "platform/testing.h"
 #include "bench_data.h"
 #include "platform/components.h"
 #include "platform/files.h"
@@ -444,7 +445,7 @@ void benchPreview(const Repeats& rep, int groups, int lines, double target) {
     TForm1* form = f.form;
     Clock::time_point start;
     double shownAfter = -1;
-    TPrintDialog::SetAnswer([&](QPrinter&) {
+    platform::testing::AnswerPrintDialog([&](QPrinter&) {
         form->RichEdit1->Repaint();
         QApplication::processEvents();
         shownAfter = msSince(start);
@@ -457,7 +458,7 @@ void benchPreview(const Repeats& rep, int groups, int lines, double target) {
         ok = ok && form->RichEdit1->Lines()->Count() == groups * (lines + 3);
         return shownAfter;
     });
-    TPrintDialog::SetAnswer(nullptr);
+    platform::testing::AnswerPrintDialog(nullptr);
     if (!ok) return fail("preview", size, "wrong listing", target);
     record("preview", size, std::move(ms), target);
 }
@@ -482,7 +483,7 @@ std::string importFile(int lines) {
 // Enters import mode with the browser at the data directory's folder and the
 // file `name` chosen there; true when the file is listed.
 bool chooseImportFile(TForm1* form, const bench::DataDir& dir, const AnsiString& name) {
-    if (form->!ImportMode) form->SpeedButton10Click(nullptr);
+    if (!form->ImportMode) form->SpeedButton10Click(nullptr);
     form->FileListBox1->SetMask("*.*");
     form->FileListBox1->SetDirectory(QFile::encodeName(dir.Path()).toStdString());
     for (int i = 0; i < form->FileListBox1->Count(); ++i) {
@@ -761,8 +762,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 
     TApplication app(argc, argv);
-    TTimer::SetManual(true);
-    Application->MessageSink = [](const AnsiString& m) { std::fprintf(stderr, "message: %s\n", m.c_str()); };
+    platform::testing::SetManualTimers(true);
+    platform::testing::MessageSink = [](const AnsiString& m) { std::fprintf(stderr, "message: %s\n", m.c_str()); };
 
     const auto begin = Clock::now();
     std::fprintf(stderr, "Brevalo benchmarks (%d warm-ups, %d/%d runs); data under %s\n", rep.warmups, rep.fast,

@@ -6,6 +6,7 @@
 //   DIR --idle S       the CPU time used over S seconds of running idle
 //                      (after a second to settle), in percent of one core.
 #include "app/form1.h"
+#include "platform/testing.h"
 #include "app/program.h"
 
 #include <QEvent>
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
     }
     TApplication app(argc, argv);
     // A message box would wait for a click that never comes.
-    Application->MessageSink = [](const AnsiString& m) { std::fprintf(stderr, "probe: %s\n", m.c_str()); };
+    platform::testing::MessageSink = [](const AnsiString& m) { std::fprintf(stderr, "probe: %s\n", m.c_str()); };
     const char* mode = argc > 3 ? argv[2] : "";
     FirstPaint filter;
     bool created = false;

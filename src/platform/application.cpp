@@ -1,5 +1,7 @@
 #include "platform/application.h"
 
+#include "platform/testing.h"
+
 #include "platform/form.h"
 #include "platform/input.h"
 
@@ -65,8 +67,8 @@ void TApplication::DestroyMainForm() {
 void TApplication::ShowException(const std::exception& e) {
     AnsiString msg = e.what();
     if (!msg.empty() && msg.back() != '.') msg += '.';
-    if (MessageSink) {
-        MessageSink(msg);
+    if (platform::testing::MessageSink) {
+        platform::testing::MessageSink(msg);
         return;
     }
     QWidget* parent = mainForm_ ? mainForm_->Widget() : nullptr;
@@ -74,8 +76,8 @@ void TApplication::ShowException(const std::exception& e) {
 }
 
 void TApplication::ShowMessage(const AnsiString& text) {
-    if (MessageSink) {
-        MessageSink(text);
+    if (platform::testing::MessageSink) {
+        platform::testing::MessageSink(text);
         return;
     }
     QWidget* parent = mainForm_ ? mainForm_->Widget() : nullptr;

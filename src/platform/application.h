@@ -41,9 +41,6 @@ public:
     void ProcessMessages();
     TNotifyEvent OnMinimize;
 
-    // Where exception messages go instead of a message box; tests set it.
-    std::function<void(const AnsiString&)> MessageSink;
-
     // Destroys the main form the way closing the program does.
     void DestroyMainForm();
 

@@ -1,4 +1,5 @@
 #include "platform/browse.h"
+#include "platform/testing.h"
 
 #include "platform/application.h"
 #include "platform/files.h"
@@ -19,7 +20,7 @@ std::vector<AnsiString>& testVolumes() {
 }
 } // namespace
 
-void SetMountedVolumes(std::vector<AnsiString> roots) { testVolumes() = std::move(roots); }
+void testing::SetMountedVolumes(std::vector<AnsiString> roots) { testVolumes() = std::move(roots); }
 
 std::vector<AnsiString> MountedVolumes() {
     if (!testVolumes().empty()) return testVolumes();

@@ -48,9 +48,6 @@ protected:
 };
 
 namespace platform {
-// The mounted volumes' roots as the drive box lists them. Tests set their own
-// (folders standing for drives); an empty list goes back to the system's.
-void SetMountedVolumes(std::vector<AnsiString> roots);
 std::vector<AnsiString> MountedVolumes();
 // The volume a path lies on: the longest root that contains it.
 AnsiString DriveOf(const AnsiString& path);

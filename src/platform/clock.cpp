@@ -1,4 +1,5 @@
 #include "platform/clock.h"
+#include "platform/testing.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -46,6 +47,6 @@ AnsiString TimeText() {
 
 AnsiString DateText() { return FromQtLossy(QLocale::system().toString(now().date(), QLocale::ShortFormat)); }
 
-void SetClock(std::function<QDateTime()> c) { clock() = std::move(c); }
+void testing::SetClock(std::function<QDateTime()> c) { clock() = std::move(c); }
 
 } // namespace platform

@@ -15,7 +15,5 @@ AnsiString TimeText();
 // The current date in the locale's short date format.
 AnsiString DateText();
 
-// Tests fix the clock; an empty function gives the system's clock back.
-void SetClock(std::function<QDateTime()> clock);
 
 } // namespace platform

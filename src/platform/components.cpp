@@ -1,4 +1,5 @@
 #include "platform/components.h"
+#include "platform/testing.h"
 
 #include "platform/application.h"
 
@@ -63,7 +64,7 @@ void TTimer::Tick() {
     if (OnTimer) OnTimer(this);
 }
 
-void TTimer::SetManual(bool manual) { manualTimers = manual; }
+void platform::testing::SetManualTimers(bool manual) { manualTimers = manual; }
 
 int TTimer::fastInterval() const { return std::max(interval_, MinimumInterval); }
 

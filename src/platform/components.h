@@ -35,7 +35,6 @@ public:
 
     // Runs OnTimer once, as a tick does.
     void Tick();
-    static void SetManual(bool manual);
 
     void wake(); // input arrived: full speed again
 
@@ -86,13 +85,12 @@ private:
 class QPrinter;
 
 // The standard print dialog over the program's one printer: Execute shows
-// it (modal) and tells whether the user confirmed. Tests answer it through
-// SetAnswer instead, setting the printer up themselves (a PDF file, say).
+// it (modal) and tells whether the user confirmed (tests answer it through
+// platform::testing::AnswerPrintDialog).
 class TPrintDialog : public TComponent {
 public:
     using TComponent::TComponent;
     bool Execute();
-    static void SetAnswer(std::function<bool(QPrinter&)> answer);
 };
 
 // On the form, opened by no command.

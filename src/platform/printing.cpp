@@ -1,6 +1,7 @@
 // The print dialog, the program's printer and the rich-text control that is
 // previewed and printed.
 #include "platform/application.h"
+#include "platform/testing.h"
 #include "platform/components.h"
 #include "platform/form.h"
 
@@ -43,7 +44,7 @@ bool TPrintDialog::Execute() {
     return dialog.exec() == QDialog::Accepted;
 }
 
-void TPrintDialog::SetAnswer(std::function<bool(QPrinter&)> a) { answer() = std::move(a); }
+void platform::testing::AnswerPrintDialog(std::function<bool(QPrinter&)> a) { answer() = std::move(a); }
 
 // The lines shown as a plain read-only list: no item per line, no selection.
 class TRichEdit::View : public QListView {

@@ -1,13 +1,32 @@
 #pragma once
-// The seams through which tests drive what a user or another program would
-// do at a moment no test can reach otherwise. Each is unset in the program.
-// Others, kept beside what they stand in for: TPrintDialog::SetAnswer (the
-// print dialog), TTimer::SetManual (the tick), platform::SetClock (the
-// clock), platform::SetMountedVolumes (the drives) and
-// TApplication::MessageSink (the message boxes).
+// The seams through which tests, benchmarks and probes drive what a user,
+// the clock or another program would do at a moment no test can reach
+// otherwise. Each is unset in the program.
+#include "platform/ansistring.h"
+
 #include <functional>
+#include <vector>
+
+class QDateTime;
+class QPrinter;
 
 namespace platform::testing {
+
+// The message boxes: a message goes here instead of a box.
+inline std::function<void(const AnsiString&)> MessageSink;
+
+// The print dialog answered here instead of shown; the answer may set the
+// printer up (a PDF file, say). Null: the real dialog.
+void AnswerPrintDialog(std::function<bool(QPrinter&)> answer);
+
+// Timers that never tick by themselves: the test calls TTimer::Tick.
+void SetManualTimers(bool manual);
+
+// The clock the program reads; null: the system's.
+void SetClock(std::function<QDateTime()> clock);
+
+// The mounted volumes the drive box lists; empty: the system's.
+void SetMountedVolumes(std::vector<AnsiString> roots);
 
 // Runs in a whole-file write after the new content is on disk, right before
 // the last look at the target and the rename: another program's save.

@@ -2,21 +2,15 @@
 
 #include "platform/files.h"
 
-#include <QtGlobal>
-
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
-#ifdef Q_OS_LINUX
-#include <cerrno>
 #include <linux/magic.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
-#endif
 
 namespace search {
 
@@ -40,7 +34,6 @@ bool watchable(const AnsiString& path) {
 
 void Snapshots::WatchFolder(const AnsiString& folder) {
     stopWatching();
-#ifdef Q_OS_LINUX
     // Only where every change passes through this system's kernel: not on
     // network or user-space file systems.
     struct statfs fs {};
@@ -69,15 +62,10 @@ void Snapshots::WatchFolder(const AnsiString& folder) {
     folder_ = folder;
     // What was read before the watch began may have changed unseen.
     unsettle({});
-#else
-    (void)folder;
-#endif
 }
 
 void Snapshots::stopWatching() {
-#ifdef Q_OS_LINUX
     if (notify_ >= 0) ::close(notify_);
-#endif
     notify_ = watch_ = -1;
     folder_.clear();
 }
@@ -91,7 +79,6 @@ void Snapshots::unsettle(const AnsiString& name) {
 }
 
 void Snapshots::Refresh() {
-#ifdef Q_OS_LINUX
     if (notify_ < 0) return;
     alignas(inotify_event) char buf[16384];
     for (;;) {
@@ -119,7 +106,6 @@ void Snapshots::Refresh() {
             at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
         }
     }
-#endif
 }
 
 std::shared_ptr<const FoldedText> Snapshots::Get(const AnsiString& path) {

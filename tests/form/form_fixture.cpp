@@ -1,4 +1,5 @@
 #include "form/form_fixture.h"
+#include "platform/testing.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -15,12 +16,12 @@ void FormTest::SetUp() {
     dir_ = std::make_unique<QTemporaryDir>();
     ASSERT_TRUE(dir_->isValid());
     ASSERT_TRUE(QDir::setCurrent(dir_->path()));
-    Application->MessageSink = [this](const AnsiString& m) { Messages.push_back(m); };
+    platform::testing::MessageSink = [this](const AnsiString& m) { Messages.push_back(m); };
 }
 
 void FormTest::TearDown() {
     Stop();
-    Application->MessageSink = nullptr;
+    platform::testing::MessageSink = nullptr;
     QDir::setCurrent(oldDir_);
     dir_.reset();
 }

@@ -1,6 +1,7 @@
 // Import mode: the browser, loading a file, importing its checked lines, and
 // what the other handlers do while it is on.
 #include "app/program.h"
+#include "platform/testing.h"
 #include "common/disk_full.h"
 #include "common/privileges.h"
 #include "form/form_fixture.h"
@@ -35,7 +36,7 @@ protected:
     }
     void TearDown() override {
         FormTest::TearDown();
-        platform::SetMountedVolumes({});
+        platform::testing::SetMountedVolumes({});
     }
     AnsiString Texts() const { return WorkDir() + "/texty"; }
     void WriteText(const std::string& name, const std::string& bytes) const {
@@ -330,7 +331,7 @@ TEST_F(Import, EachDriveRemembersItsDirectory) {
         ASSERT_TRUE(note.open(QIODevice::WriteOnly));
         note.write("d\r\n");
     }
-    platform::SetMountedVolumes({WorkDir(), D, WorkDir() + "/missing"});
+    platform::testing::SetMountedVolumes({WorkDir(), D, WorkDir() + "/missing"});
     Start();
     EXPECT_EQ(Lines(f()->ListBox4), (std::vector<AnsiString>{WorkDir(), D, WorkDir() + "/missing"}));
     EnterAndOpenTexts();

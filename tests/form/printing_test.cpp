@@ -2,6 +2,7 @@
 // the dialog answered through its seam, printing to a PDF file, and what
 // each command does afterwards.
 #include "common/disk_full.h"
+#include "platform/testing.h"
 #include "form/form_fixture.h"
 #include "platform/clock.h"
 #include "printing/listing.h"
@@ -19,14 +20,14 @@ class Printing : public FormTest {
 protected:
     void SetUp() override {
         FormTest::SetUp();
-        platform::SetClock([] { return QDateTime(QDate(2004, 1, 28), QTime(12, 0)); });
+        platform::testing::SetClock([] { return QDateTime(QDate(2004, 1, 28), QTime(12, 0)); });
         WriteGroups({{"A", {" b - two", " a - one"}}, {"B", {}}, {"C", {" c1", " c2", " c3", " c4", " c5"}}});
         WriteData("NASTAV1.ANO", "1");
         WriteData("NASTAV.ANO", "1 1");
     }
     void TearDown() override {
-        TPrintDialog::SetAnswer(nullptr);
-        platform::SetClock(nullptr);
+        platform::testing::AnswerPrintDialog(nullptr);
+        platform::testing::SetClock(nullptr);
         FormTest::TearDown();
     }
     // The dialog's answer; what the window showed while it was open.
@@ -36,7 +37,7 @@ protected:
         AnsiString sheets;
     } seen;
     void Answer(bool confirm, const QString& pdf = {}) {
-        TPrintDialog::SetAnswer([this, confirm, pdf](QPrinter& printer) {
+        platform::testing::AnswerPrintDialog([this, confirm, pdf](QPrinter& printer) {
             seen.asked = true;
             seen.previewShown = f()->RichEdit1->Visible() && f()->Panel16->Visible();
             seen.preview = f()->RichEdit1->Lines()->Lines();
@@ -253,7 +254,7 @@ TEST_F(Printing, ThePageRangeAndCopiesAreHonoured) {
         Start();
         const QString pdf = QString::fromStdString(WorkDir()) + "/range.pdf";
         QFile::remove(pdf);
-        TPrintDialog::SetAnswer([&](QPrinter& printer) {
+        platform::testing::AnswerPrintDialog([&](QPrinter& printer) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(pdf);
             printer.setPrintRange(c.from ? QPrinter::PageRange : QPrinter::AllPages);
@@ -265,7 +266,7 @@ TEST_F(Printing, ThePageRangeAndCopiesAreHonoured) {
         ASSERT_TRUE(Messages.empty()) << Messages.front();
         EXPECT_EQ(PdfPages(pdf), c.pages) << c.from << "-" << c.to << " x" << c.copies;
     }
-    TPrintDialog::SetAnswer([](QPrinter& printer) {
+    platform::testing::AnswerPrintDialog([](QPrinter& printer) {
         printer.setPrintRange(QPrinter::AllPages);
         printer.setFromTo(0, 0);
         printer.setCopyCount(1);

@@ -1,6 +1,7 @@
 // The tick: clock, characters left, buttons with nothing to act on, the
 // dedication, and the strip that grows and shrinks with the window.
 #include "form/form_fixture.h"
+#include "platform/testing.h"
 #include "platform/clock.h"
 
 #include <QDateTime>
@@ -18,13 +19,13 @@ protected:
         WriteData("NASTAV.ANO", "1 1");
     }
     void TearDown() override {
-        platform::SetClock(nullptr);
+        platform::testing::SetClock(nullptr);
         FormTest::TearDown();
     }
 };
 
 TEST_F(Ticking, ClockAndCharactersLeft) {
-    platform::SetClock([] { return QDateTime(QDate(2026, 12, 22), QTime(9, 5, 7)); });
+    platform::testing::SetClock([] { return QDateTime(QDate(2026, 12, 22), QTime(9, 5, 7)); });
     Start();
     f()->Edit1->SetFocus();
     TypeInto(f()->Edit1, "abcdefghij");

@@ -2,6 +2,7 @@
 // system's bytes, folders from the drive's root, masks, and clicks only from
 // the user.
 #include "platform/browse.h"
+#include "platform/testing.h"
 #include "platform/files.h"
 #include "platform_fixture.h"
 
@@ -46,7 +47,7 @@ TEST_F(PlatformTest, ComboBoxTextIsWindows1250) {
 }
 
 TEST(DriveOf, TheLongestVolumeThatHoldsThePath) {
-    platform::SetMountedVolumes({"/", "/media/usb", "/media/usb2"});
+    platform::testing::SetMountedVolumes({"/", "/media/usb", "/media/usb2"});
     struct Case {
         const char* path;
         const char* drive;
@@ -54,7 +55,7 @@ TEST(DriveOf, TheLongestVolumeThatHoldsThePath) {
     for (const Case& c : {Case{"/home/a", "/"}, Case{"/media/usb", "/media/usb"}, Case{"/media/usb/x/y", "/media/usb"},
                           Case{"/media/usb2/x", "/media/usb2"}, Case{"/media/usbx", "/"}})
         EXPECT_EQ(platform::DriveOf(c.path), c.drive) << c.path;
-    platform::SetMountedVolumes({});
+    platform::testing::SetMountedVolumes({});
 }
 
 // Two folders of a temporary directory stand for drives C and D.
@@ -70,13 +71,13 @@ protected:
         for (const char* f :
              {"C/texty/a.txt", "C/texty/B.TXT", "C/texty/c.log", "C/texty/README", "C/texty/.h.txt", "C/texty/d.t1t"})
             Write(root + "/" + f, "line\r\n");
-        platform::SetMountedVolumes({C, D});
+        platform::testing::SetMountedVolumes({C, D});
         QDir::setCurrent(QFile::decodeName(QByteArray::fromStdString(C + "/texty")));
         PlatformTest::SetUp();
     }
     void TearDown() override {
         PlatformTest::TearDown();
-        platform::SetMountedVolumes({});
+        platform::testing::SetMountedVolumes({});
         QDir::setCurrent(old_);
     }
     static void Write(const AnsiString& path, const std::string& bytes) {

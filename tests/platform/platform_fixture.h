@@ -3,6 +3,7 @@
 // system delivers it: to the deepest widget under the pointer, or to the
 // focused widget.
 #include "platform/application.h"
+#include "platform/testing.h"
 #include "platform/form.h"
 
 #include <QApplication>
@@ -31,10 +32,10 @@ class PlatformTest : public ::testing::Test {
 protected:
     void SetUp() override {
         form = new TestForm;
-        Application->MessageSink = [this](const AnsiString& m) { Messages.push_back(m); };
+        platform::testing::MessageSink = [this](const AnsiString& m) { Messages.push_back(m); };
     }
     void TearDown() override {
-        Application->MessageSink = nullptr;
+        platform::testing::MessageSink = nullptr;
         delete form;
     }
     void ShowForm() {

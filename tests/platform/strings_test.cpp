@@ -1,5 +1,6 @@
 // TStrings: sorted adds, bulk changes, index errors.
 #include "platform/application.h"
+#include "platform/testing.h"
 #include "platform/strings.h"
 
 #include <gtest/gtest.h>
@@ -86,10 +87,10 @@ TEST(Strings, EveryIndexFaultIsOneListError) {
 // An index fault in a handler is shown, and the program goes on.
 TEST(Strings, AListErrorInAHandlerIsShown) {
     std::vector<AnsiString> shown;
-    Application->MessageSink = [&](const AnsiString& m) { shown.push_back(m); };
+    platform::testing::MessageSink = [&](const AnsiString& m) { shown.push_back(m); };
     TStrings list;
     platform::Dispatch([&] { list.Delete(0); });
-    Application->MessageSink = nullptr;
+    platform::testing::MessageSink = nullptr;
     EXPECT_EQ(shown, std::vector<AnsiString>{"Index zoznamu mimo rozsahu (0)."});
 }
 

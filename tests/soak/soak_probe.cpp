@@ -8,6 +8,7 @@
 // The operation depends only on SEED and the files, so a second run on a
 // copy of the same files makes the same change.
 #include "app/form1.h"
+#include "platform/testing.h"
 #include "platform/browse.h"
 
 #include <QApplication>
@@ -98,8 +99,8 @@ int main(int argc, char** argv) {
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication app(argc, argv);
-    TTimer::SetManual(true);
-    Application->MessageSink = [](const AnsiString& m) { std::fprintf(stderr, "message: %s\n", m.c_str()); };
+    platform::testing::SetManualTimers(true);
+    platform::testing::MessageSink = [](const AnsiString& m) { std::fprintf(stderr, "message: %s\n", m.c_str()); };
     const QString dir = QString::fromLocal8Bit(argv[1]);
     if (!QDir::setCurrent(dir)) return 2;
     const unsigned seed = static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10));

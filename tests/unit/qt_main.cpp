@@ -1,6 +1,7 @@
 // Test entry: one application object for the whole run, timers that tick
 // only when a test makes them.
 #include "platform/application.h"
+#include "platform/testing.h"
 #include "platform/components.h"
 
 #include <QtGlobal>
@@ -11,7 +12,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // Headless unless told otherwise, also when ctest lists the tests.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    TTimer::SetManual(true);
+    platform::testing::SetManualTimers(true);
     TApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
