@@ -3,10 +3,10 @@
 //
 //   brevalo_bench [--quick] [--only show|add|merged|marking|groups|edit|search|print|import|memory|idle|startup]
 #include "app/form1.h"
-#include "platform/testing.h"
 #include "bench_data.h"
 #include "platform/components.h"
 #include "platform/files.h"
+#include "platform/testing.h"
 #include "platform/text_lines.h"
 #include "search/fold.h"
 #include "search/snapshots.h"

@@ -6,8 +6,8 @@
 //   DIR --idle S       the CPU time used over S seconds of running idle
 //                      (after a second to settle), in percent of one core.
 #include "app/form1.h"
-#include "platform/testing.h"
 #include "app/program.h"
+#include "platform/testing.h"
 
 #include <QEvent>
 #include <QObject>
@@ -99,5 +99,5 @@ int main(int argc, char** argv) {
         form->Widget()->installEventFilter(&filter);
     });
     if (!created) return 1; // the start-up failed
-    return 3; // closed without ever being painted
+    return 3;               // closed without ever being painted
 }

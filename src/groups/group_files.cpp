@@ -65,9 +65,8 @@ void TForm1::SpeedButton1Click(TObject*) {
                                           SpeedButton6, SpeedButton7, SpeedButton8, ListBox3})
         c->SetEnabled(false);
     // With records left, the panel says so above the question.
-    OpenConfirmPanel(CheckListBox1->Items()->Count() == 0
-                         ? AnsiString()
-                         : platform::Cp1250("V zozname sa ešte nachádzajú záznamy."));
+    OpenConfirmPanel(CheckListBox1->Items()->Count() == 0 ? AnsiString()
+                                                          : platform::Cp1250("V zozname sa ešte nachádzajú záznamy."));
     // "Án&o " has the focus.
     Button6->SetFocus();
 }

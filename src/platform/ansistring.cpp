@@ -83,7 +83,7 @@ constexpr NearestLetter NearestLetters[] = {
     {u'\u00DE', "Th"}, {u'\u00FE', "th"}, // Þ þ
     {u'\u0126', "H"},  {u'\u0127', "h"},  // Ħ ħ
     {u'\u0166', "T"},  {u'\u0167', "t"},  // Ŧ ŧ
-    {u'\u0131', "i"},                    // ı
+    {u'\u0131', "i"},                     // ı
 };
 
 // The characters of `one` (a character, or a surrogate pair) decomposed, the

@@ -114,8 +114,7 @@ namespace {
 class QtTranslator : public QTranslator {
 public:
     using QTranslator::QTranslator;
-    QString translate(const char* context, const char* sourceText, const char* disambiguation,
-                      int n) const override {
+    QString translate(const char* context, const char* sourceText, const char* disambiguation, int n) const override {
         QString t = QTranslator::translate(context, sourceText, disambiguation, n);
         if (t.isEmpty() && context && qstrcmp(context, "QPlatformTheme") == 0)
             t = QTranslator::translate("QDialogButtonBox", sourceText, disambiguation, n);

@@ -15,5 +15,4 @@ AnsiString TimeText();
 // The current date in the locale's short date format.
 AnsiString DateText();
 
-
 } // namespace platform

@@ -109,8 +109,8 @@ protected:
         // it was pressed on (Ctrl+C copies it, Ctrl+X cuts it), and the
         // field shows none afterwards, as a field without the focus does.
         const Selection was = std::exchange(pressed_, Selection{});
-        const bool lost = window()->focusWidget() != this && was.start >= 0 && was.length > 0 &&
-                          !hasSelectedText() && was.text == text();
+        const bool lost = window()->focusWidget() != this && was.start >= 0 && was.length > 0 && !hasSelectedText() &&
+                          was.text == text();
         if (lost) {
             if (was.cursorAtStart)
                 setSelection(was.start + was.length, -was.length);

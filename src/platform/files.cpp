@@ -20,25 +20,39 @@ AnsiString Shown(const AnsiString& path) { return FromQtLossy(QFile::decodeName(
 
 AnsiString Reason(int error) {
     switch (error) {
-    case ENOENT: return Cp1250("súbor alebo priečinok neexistuje");
+    case ENOENT:
+        return Cp1250("súbor alebo priečinok neexistuje");
     case EACCES:
-    case EPERM: return Cp1250("prístup je zamietnutý");
+    case EPERM:
+        return Cp1250("prístup je zamietnutý");
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return Cp1250("na disku nie je miesto");
-    case EROFS: return Cp1250("disk je len na čítanie");
-    case EISDIR: return Cp1250("je to priečinok");
-    case ENOTDIR: return Cp1250("cesta nevedie cez priečinok");
-    case ELOOP: return Cp1250("je to symbolický odkaz");
-    case EEXIST: return Cp1250("súbor už existuje");
-    case EIO: return Cp1250("chyba čítania alebo zápisu na disk");
+    case EFBIG:
+        return Cp1250("na disku nie je miesto");
+    case EROFS:
+        return Cp1250("disk je len na čítanie");
+    case EISDIR:
+        return Cp1250("je to priečinok");
+    case ENOTDIR:
+        return Cp1250("cesta nevedie cez priečinok");
+    case ELOOP:
+        return Cp1250("je to symbolický odkaz");
+    case EEXIST:
+        return Cp1250("súbor už existuje");
+    case EIO:
+        return Cp1250("chyba čítania alebo zápisu na disk");
     case EBUSY:
-    case ETXTBSY: return Cp1250("súbor je používaný");
-    case ENAMETOOLONG: return Cp1250("názov je príliš dlhý");
+    case ETXTBSY:
+        return Cp1250("súbor je používaný");
+    case ENAMETOOLONG:
+        return Cp1250("názov je príliš dlhý");
     case EMFILE:
-    case ENFILE: return Cp1250("otvorených súborov je príliš veľa");
-    case EXDEV: return Cp1250("súbory sú na rôznych diskoch");
-    default: return Cp1250("chyba systému ") + IntToStr(error);
+    case ENFILE:
+        return Cp1250("otvorených súborov je príliš veľa");
+    case EXDEV:
+        return Cp1250("súbory sú na rôznych diskoch");
+    default:
+        return Cp1250("chyba systému ") + IntToStr(error);
     }
 }
 
@@ -121,8 +135,9 @@ FileContent ReadRegularFile(const AnsiString& path, unsigned long long limit) {
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        refuse(path, S_ISDIR(st.st_mode) ? "je priečinok, nie súbor; nedá sa čítať."
-                                         : "nie je obyčajný súbor (je to zariadenie, rúra alebo socket); nedá sa čítať.");
+        refuse(path, S_ISDIR(st.st_mode)
+                         ? "je priečinok, nie súbor; nedá sa čítať."
+                         : "nie je obyčajný súbor (je to zariadenie, rúra alebo socket); nedá sa čítať.");
     }
     FileContent content;
     content.stamp = stampOf(st);

@@ -52,8 +52,7 @@ public:
 // - A target that is not a regular file, or is read-only, is refused.
 // - `unchanged`, when given, is asked right before the rename whether the
 //   target is still what the caller last saw; false raises EFileChanged.
-void ReplaceWholeFile(const AnsiString& path, std::string_view bytes,
-                      const std::function<bool()>& unchanged = {});
+void ReplaceWholeFile(const AnsiString& path, std::string_view bytes, const std::function<bool()>& unchanged = {});
 // What the temporary file of a whole-file write is named: the file's own
 // name, this mark and six letters or digits.
 inline constexpr const char* TemporaryMark = ".brevalo-";

@@ -1,6 +1,5 @@
 #include "platform/instance.h"
 
-
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>

@@ -97,7 +97,9 @@ const QString kDescenders = QStringLiteral("gjpqy");
 
 // Pixel rows from a row's top to the baseline: the font's ascent, or more
 // where its accented capitals reach above it.
-int RowsAboveBaseline(const QFontMetrics& m) { return std::max(m.ascent(), -m.tightBoundingRect(AccentedCapitals()).top()); }
+int RowsAboveBaseline(const QFontMetrics& m) {
+    return std::max(m.ascent(), -m.tightBoundingRect(AccentedCapitals()).top());
+}
 int RowsBelowBaseline(const QFontMetrics& m) { return std::max(0, m.tightBoundingRect(kDescenders).bottom() + 1); }
 
 // Each row is drawn as a cell: the text from the row's top, its accents

@@ -80,8 +80,7 @@ void TPanel::applyLook() {
     FitCaption(l, font_);
 }
 
-TStaticText::TStaticText(TWinControl* parent, const char* name)
-    : TWinControl(parent, name, NewCaptionLabel(&font_)) {
+TStaticText::TStaticText(TWinControl* parent, const char* name) : TWinControl(parent, name, NewCaptionLabel(&font_)) {
     auto* l = static_cast<QLabel*>(widget_);
     l->setTextFormat(Qt::PlainText);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -1,18 +1,18 @@
 // The print dialog, the program's printer and the rich-text control that is
 // previewed and printed.
 #include "platform/application.h"
-#include "platform/testing.h"
 #include "platform/components.h"
 #include "platform/form.h"
+#include "platform/testing.h"
 
 #include <QAbstractListModel>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QListView>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -144,9 +144,7 @@ bool wholePdf(const QString& path) {
 
 } // namespace
 
-int TRichEdit::PrintColumns(int points) const {
-    return columnsFor(printingFont(font_, points), platform::Printer());
-}
+int TRichEdit::PrintColumns(int points) const { return columnsFor(printingFont(font_, points), platform::Printer()); }
 
 void TRichEdit::Print(const AnsiString& title) {
     QPrinter& printer = platform::Printer();
@@ -159,7 +157,8 @@ void TRichEdit::Print(const AnsiString& title) {
     if (toFile) {
         aside = std::make_unique<QTemporaryFile>(target + QStringLiteral(".XXXXXX"));
         if (!aside->open())
-            throw EPrinterError(platform::Cp1250("Tlač sa nepodarila: súbor ") + platform::FromQtLossy(QFileInfo(target).fileName()) +
+            throw EPrinterError(platform::Cp1250("Tlač sa nepodarila: súbor ") +
+                                platform::FromQtLossy(QFileInfo(target).fileName()) +
                                 platform::Cp1250(" sa nedá vytvoriť."));
         aside->close();
         printer.setOutputFileName(aside->fileName());
@@ -226,10 +225,12 @@ void TRichEdit::Print(const AnsiString& title) {
         throw EPrinterError(platform::Cp1250("Chyba tlačiarne."));
     if (toFile) {
         if (!wholePdf(aside->fileName()))
-            throw EPrinterError(platform::Cp1250("Tlač sa nepodarila: súbor ") + platform::FromQtLossy(QFileInfo(target).fileName()) +
+            throw EPrinterError(platform::Cp1250("Tlač sa nepodarila: súbor ") +
+                                platform::FromQtLossy(QFileInfo(target).fileName()) +
                                 platform::Cp1250(" sa nedal celý zapísať (plný disk?). Nič sa neuložilo."));
         if (std::rename(QFile::encodeName(aside->fileName()).constData(), QFile::encodeName(target).constData()) != 0)
-            throw EPrinterError(platform::Cp1250("Tlač sa nepodarila: súbor ") + platform::FromQtLossy(QFileInfo(target).fileName()) +
+            throw EPrinterError(platform::Cp1250("Tlač sa nepodarila: súbor ") +
+                                platform::FromQtLossy(QFileInfo(target).fileName()) +
                                 platform::Cp1250(" sa nedá zapísať."));
         aside->setAutoRemove(false);
     }

@@ -1,6 +1,5 @@
 #include "platform/strings.h"
 
-
 #include <algorithm>
 #include <utility>
 

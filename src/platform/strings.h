@@ -55,7 +55,6 @@ public:
     // The same for lines already put in order by SortLines (sorted aside).
     void AssignInOrder(std::vector<AnsiString> lines);
 
-
     // Check flags, used by the check list.
     bool Checked(int index) const { return checked_[checkedIndex(index)] != 0; }
     void SetChecked(int index, bool checked);

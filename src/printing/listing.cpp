@@ -42,8 +42,6 @@ long long PrintedLines(const std::vector<AnsiString>& listing, long long columns
     return n;
 }
 
-long long SheetEstimate(long long lines) {
-    return lines <= 0 ? 0 : (lines + LinesPerSheet - 1) / LinesPerSheet;
-}
+long long SheetEstimate(long long lines) { return lines <= 0 ? 0 : (lines + LinesPerSheet - 1) / LinesPerSheet; }
 
 } // namespace printing

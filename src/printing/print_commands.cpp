@@ -30,7 +30,6 @@ void TForm1::PrintPreview() {
     Panel16->Hide();
 }
 
-
 void TForm1::SpeedButton3Click(TObject*) {
     // An empty preview.
     PreparePreview();

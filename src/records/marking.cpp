@@ -163,8 +163,7 @@ void TForm1::SpeedButton4Click(TObject*) {
 // While the confirm panel asks, the entry fields, both lists and "Vytvor
 // novú skupinu" rest: a group made meanwhile would be the one "Án&o " deletes.
 void TForm1::SetConfirmState(bool asking) {
-    for (TControl* c :
-         std::initializer_list<TControl*>{Edit1, Edit2, Button1, CheckListBox1, ListBox2, SpeedButton2})
+    for (TControl* c : std::initializer_list<TControl*>{Edit1, Edit2, Button1, CheckListBox1, ListBox2, SpeedButton2})
         c->SetEnabled(!asking);
 }
 

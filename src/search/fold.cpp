@@ -3,6 +3,7 @@
 namespace search {
 
 unsigned char FoldLetter(unsigned char c) {
+    // clang-format off
     switch (c) {
     case 0xE1: case 0xE4: case 0xC1: return 'a';
     case 0xE8: case 0xC8: return 'c';
@@ -20,6 +21,7 @@ unsigned char FoldLetter(unsigned char c) {
     case 0x9E: case 0x8E: return 'z';
     default: return c;
     }
+    // clang-format on
 }
 
 const std::array<unsigned char, 256>& FoldTable() {

@@ -31,8 +31,7 @@ FoldedText::FoldedText(std::string bytes) : raw_(std::move(bytes)) {
     if (const auto nul = raw_.find('\0'); nul != std::string::npos) raw_.resize(nul);
     const auto& table = FoldTable();
     folded_.resize(raw_.size());
-    for (size_t i = 0; i < raw_.size(); ++i)
-        folded_[i] = static_cast<char>(table[static_cast<unsigned char>(raw_[i])]);
+    for (size_t i = 0; i < raw_.size(); ++i) folded_[i] = static_cast<char>(table[static_cast<unsigned char>(raw_[i])]);
     const size_t n = raw_.size();
     size_t start = 0;
     while (start < n) {
@@ -81,8 +80,8 @@ const char* sse2Blocks(const char* p, const char* last, std::string_view needle,
     for (; p + 16 <= last + 1; p += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + m - 1));
-        auto mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, final))));
+        auto mask =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, final))));
         while (mask) {
             const int bit = std::countr_zero(mask);
             if (std::memcmp(p + bit + 1, needle.data() + 1, m - 2) == 0) {
@@ -98,7 +97,7 @@ const char* sse2Blocks(const char* p, const char* last, std::string_view needle,
 
 #ifdef BREVALO_AVX2
 __attribute__((target("avx2"))) const char* avx2Blocks(const char* p, const char* last, std::string_view needle,
-                                                         const char*& found) {
+                                                       const char*& found) {
     const size_t m = needle.size();
     const __m256i first = _mm256_set1_epi8(needle[0]);
     const __m256i final = _mm256_set1_epi8(needle[m - 1]);

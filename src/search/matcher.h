@@ -19,9 +19,7 @@ public:
     explicit FoldedText(std::string bytes);
 
     size_t LineCount() const { return begins_.size(); }
-    std::string_view Line(size_t i) const {
-        return std::string_view(raw_).substr(begins_[i], ends_[i] - begins_[i]);
-    }
+    std::string_view Line(size_t i) const { return std::string_view(raw_).substr(begins_[i], ends_[i] - begins_[i]); }
     // Indices of the lines that hold `foldedNeedle` (already folded, not
     // empty), in file order, each once; appended to `out`.
     void FindLines(std::string_view foldedNeedle, std::vector<std::uint32_t>& out) const;

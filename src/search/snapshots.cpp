@@ -124,8 +124,7 @@ std::shared_ptr<const FoldedText> Snapshots::Get(const AnsiString& path) {
         entries_[path] = std::move(e);
         return none;
     }
-    if (it != entries_.end() && it->second.settled && it->second.stamp == now &&
-        (!watched || !it->second.watchable))
+    if (it != entries_.end() && it->second.settled && it->second.stamp == now && (!watched || !it->second.watchable))
         return it->second.text;
     Entry e;
     e.watchable = watchable(path);
@@ -138,9 +137,9 @@ std::shared_ptr<const FoldedText> Snapshots::Get(const AnsiString& path) {
         e.settled = true;
     } else {
         // Settled once its last change lies well behind the clock.
-        const long long nowNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                    std::chrono::system_clock::now().time_since_epoch())
-                                    .count();
+        const long long nowNs =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
         e.settled = nowNs - std::max(e.stamp.modifiedNs, e.stamp.changedNs) > 2000000000LL;
         // The stamp must still be the one read with.
         Stamp after;

@@ -50,8 +50,9 @@ AnsiString DataFolder::resolve(const AnsiString& path) const {
     }
     struct stat to {};
     if (!target.empty() && !inside.empty() && target.size() > inside.size() + 1 &&
-        target.compare(0, inside.size() + 1, inside + "/") == 0 && target.find('/', inside.size() + 1) == AnsiString::npos &&
-        ::stat(target.c_str(), &to) == 0 && S_ISREG(to.st_mode))
+        target.compare(0, inside.size() + 1, inside + "/") == 0 &&
+        target.find('/', inside.size() + 1) == AnsiString::npos && ::stat(target.c_str(), &to) == 0 &&
+        S_ISREG(to.st_mode))
         return target;
     throw EFileError(platform::Cp1250("Súbor „") + platform::Shown(path) +
                      platform::Cp1250("“ je odkaz, ktorý nevedie na súbor v priečinku DATA. Nedá sa čítať a nič sa "
@@ -156,7 +157,8 @@ std::optional<std::vector<AnsiString>> DataFolder::SaveLines(const AnsiString& p
             const bool changed = before && platform::StampOf(path) != known_[path].stamp;
             if (changed && mergeable) {
                 platform::FileStamp now = platform::StampOf(path);
-                const std::vector<AnsiString> theirs = now.exists ? readLines(path, now, false) : std::vector<AnsiString>{};
+                const std::vector<AnsiString> theirs =
+                    now.exists ? readLines(path, now, false) : std::vector<AnsiString>{};
                 merged = MergeLines(before->lines, lines, theirs);
                 toWrite = &*merged;
                 known_[path].stamp = now;
@@ -180,8 +182,7 @@ std::optional<std::vector<AnsiString>> DataFolder::SaveLines(const AnsiString& p
 }
 
 AnsiString DataFolder::FirstLine(const AnsiString& path) {
-    const std::vector<AnsiString> lines =
-        platform::SplitLines(platform::ReadRegularFile(resolve(path), 1 << 16).bytes);
+    const std::vector<AnsiString> lines = platform::SplitLines(platform::ReadRegularFile(resolve(path), 1 << 16).bytes);
     return lines.empty() ? AnsiString() : lines[0];
 }
 
@@ -268,9 +269,9 @@ void DataFolder::RecoverInterruptedWork() {
     const auto exists = [&](const AnsiString& name) { return platform::FileExists(dir_ + name); };
     bool aliasWritten = false;
     try {
-        aliasWritten = platform::FileExists(Alias()) &&
-                       groups::AliasDigest(platform::ReadRegularFile(resolve(Alias()), 1 << 24).bytes) ==
-                           journal->newAlias;
+        aliasWritten =
+            platform::FileExists(Alias()) &&
+            groups::AliasDigest(platform::ReadRegularFile(resolve(Alias()), 1 << 24).bytes) == journal->newAlias;
     } catch (const EFileError&) {
     }
     if (aliasWritten) {
@@ -321,8 +322,9 @@ void DataFolder::DeleteGroups(int groupCount, const std::vector<int>& positions,
     }
     for (const groups::FileMove& m : groups::MovesOfExistingFiles(plan, std::move(existing))) {
         const AnsiString from = nameOf(GroupFile(m.from - 1));
-        const AnsiString to = m.to == 0 ? "velpar.deleted" + platform::IntToStr(static_cast<long long>(journal.moves.size()) + 1)
-                                        : nameOf(GroupFile(m.to - 1));
+        const AnsiString to =
+            m.to == 0 ? "velpar.deleted" + platform::IntToStr(static_cast<long long>(journal.moves.size()) + 1)
+                      : nameOf(GroupFile(m.to - 1));
         journal.moves.push_back({from, to});
     }
     const AnsiString journalFile = dir_ + groups::JournalName;
@@ -358,8 +360,7 @@ void DataFolder::DeleteGroups(int groupCount, const std::vector<int>& positions,
     platform::DeleteFile(journalFile);
     remember(Alias(), platform::StampOf(Alias()), nullptr);
     // The group files moved: what was known of them is no longer theirs.
-    for (auto it = known_.begin(); it != known_.end();)
-        it = it->first == Alias() ? std::next(it) : known_.erase(it);
+    for (auto it = known_.begin(); it != known_.end();) it = it->first == Alias() ? std::next(it) : known_.erase(it);
     tooLarge_.clear();
 }
 

@@ -28,7 +28,8 @@ void TForm1::Timer1Timer(TObject*) {
     if (!Edit3->Focused() && !Button2->Focused() && !SearchMode && !ImportMode) ReturnToSearch();
 
     // The strip stays open while the result list has the focus.
-    if (ListBox3->Focused() && (StripState == Strip::Idle || StripState == Strip::Shrinking) && (ListBox3->LineCount() > 2 || ImportMode))
+    if (ListBox3->Focused() && (StripState == Strip::Idle || StripState == Strip::Shrinking) &&
+        (ListBox3->LineCount() > 2 || ImportMode))
         StripState = Strip::Growing;
 
     // The dedication shows for 101 ticks.
@@ -64,7 +65,8 @@ void TForm1::Timer1Timer(TObject*) {
             StripState = Strip::Grown;
         else if (ImportMode && Height() >= ImportHeight)
             StripState = Strip::Grown;
-    } else if (StripState == Strip::Shrinking && (ListBox3->Height() > Shrunk || (!ImportMode && Height() > NormalHeight))) {
+    } else if (StripState == Strip::Shrinking &&
+               (ListBox3->Height() > Shrunk || (!ImportMode && Height() > NormalHeight))) {
         // B, shrink.
         if (ListBox3->Height() > Shrunk) {
             ListBox3->SetHeight(ListBox3->Height() - 1);
@@ -87,7 +89,9 @@ void TForm1::Timer1Timer(TObject*) {
 }
 
 void TForm1::ListBox3MouseMove(TObject*, TShiftState, int, int) {
-    if (!ListBox3->Focused() && (StripState == Strip::Idle || StripState == Strip::Shrinking) && ListBox3->LineCount() > 2) StripState = Strip::Growing;
+    if (!ListBox3->Focused() && (StripState == Strip::Idle || StripState == Strip::Shrinking) &&
+        ListBox3->LineCount() > 2)
+        StripState = Strip::Growing;
 }
 
 // The form's free area, the main list and "&O.K." close the strip.

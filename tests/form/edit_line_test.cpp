@@ -40,7 +40,8 @@ TEST_F(EditLine, DoubleClickEditsTheWholeLineAndEnterWritesItInItsPlace) {
     EXPECT_FALSE(f()->Button1->Default());
     KeyClick(f()->Edit3->Widget(), Qt::Key_Return);
     // The changed line stands where the old one stood; the next load sorts it.
-    EXPECT_EQ(ReadData("velpar1.txt"), " alfa            - one\r\n zeta            - two\r\n gama            - three\r\n");
+    EXPECT_EQ(ReadData("velpar1.txt"),
+              " alfa            - one\r\n zeta            - two\r\n gama            - three\r\n");
     EXPECT_TRUE(searching());
     EXPECT_EQ(f()->Edit3->Text(), "");
     EXPECT_TRUE(HasFocus(f()->Edit1));

@@ -143,8 +143,8 @@ TEST_F(GroupFiles, TheQuestionSaysWhetherRecordsAreLeft) {
     EXPECT_TRUE(f()->Panel13->Visible());
     EXPECT_EQ(f()->Panel13->Caption(), cp("V zozname sa ešte nachádzajú záznamy."));
     EXPECT_TRUE(HasFocus(f()->Button6));
-    for (TControl* c : std::initializer_list<TControl*>{f()->SpeedButton1, f()->SpeedButton8, f()->ListBox3,
-                                                        f()->Edit1, f()->CheckListBox1, f()->ListBox2})
+    for (TControl* c : std::initializer_list<TControl*>{f()->SpeedButton1, f()->SpeedButton8, f()->ListBox3, f()->Edit1,
+                                                        f()->CheckListBox1, f()->ListBox2})
         EXPECT_FALSE(c->Enabled()) << c->Name();
     KeyClick(f()->Button6->Widget(), Qt::Key_Escape); // "&Nie"
     EXPECT_FALSE(f()->Panel12->Visible());

@@ -1,12 +1,12 @@
 // Import mode: the browser, loading a file, importing its checked lines, and
 // what the other handlers do while it is on.
 #include "app/program.h"
-#include "platform/testing.h"
 #include "common/disk_full.h"
 #include "common/privileges.h"
 #include "form/form_fixture.h"
 #include "platform/browse.h"
 #include "platform/files.h"
+#include "platform/testing.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -197,9 +197,9 @@ CaptionPixels ReadCaption(TControl* c) {
 // font; each still shows whole, in its own width.
 TEST_F(Legibility, HelpCaptionsShowWhole) {
     f()->SpeedButton9->Click();
-    for (TStaticText* t : {f()->StaticText1, f()->StaticText2, f()->StaticText3, f()->StaticText4, f()->StaticText5,
-                           f()->StaticText6, f()->StaticText7, f()->StaticText8, f()->StaticText9, f()->StaticText10,
-                           f()->StaticText11}) {
+    for (TStaticText* t :
+         {f()->StaticText1, f()->StaticText2, f()->StaticText3, f()->StaticText4, f()->StaticText5, f()->StaticText6,
+          f()->StaticText7, f()->StaticText8, f()->StaticText9, f()->StaticText10, f()->StaticText11}) {
         const CaptionPixels p = ReadCaption(t);
         EXPECT_EQ(p.shown.width(), p.whole.width()) << t->Name();
         EXPECT_TRUE(p.sameLetters) << t->Name();

@@ -2,9 +2,9 @@
 // the dialog answered through its seam, printing to a PDF file, and what
 // each command does afterwards.
 #include "common/disk_full.h"
-#include "platform/testing.h"
 #include "form/form_fixture.h"
 #include "platform/clock.h"
+#include "platform/testing.h"
 #include "printing/listing.h"
 
 #include <QDateTime>
@@ -50,7 +50,9 @@ protected:
         });
     }
     static AnsiString date() { return platform::DateText(); }
-    void Click(TSpeedButton* b) { platform::Dispatch([b] { b->Click(); }); }
+    void Click(TSpeedButton* b) {
+        platform::Dispatch([b] { b->Click(); });
+    }
 };
 
 TEST_F(Printing, PrintAllPreviewsEveryGroupThenShowsTheSelection) {
@@ -129,7 +131,8 @@ TEST_F(Printing, PrintFoundPrintsTheResultsAndChangesNothingElse) {
 TEST_F(Printing, APrintToPdfHoldsTheListingPageByPage) {
     std::vector<std::pair<std::string, std::vector<std::string>>> groups;
     std::vector<std::string> lines;
-    for (int i = 0; i < 180; ++i) lines.push_back(" key" + std::to_string(1000 + i) + "         - line " + std::to_string(i));
+    for (int i = 0; i < 180; ++i)
+        lines.push_back(" key" + std::to_string(1000 + i) + "         - line " + std::to_string(i));
     WriteGroups({{"Dlha", lines}});
     Start();
     const QString pdf = QString::fromStdString(WorkDir()) + "/listing.pdf";

@@ -10,8 +10,6 @@
 #include <functional>
 #include <memory>
 
-
-
 TEST_F(FormTest, FailedSaveShowsTheErrorAndKeepsTheFile) {
     const std::string before = " abc             - first\r\n";
     WriteGroups({{"A", {" abc             - first"}}});

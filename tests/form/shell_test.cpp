@@ -119,12 +119,9 @@ TEST_F(Shell, CopyAndCutStillWorkWhereTheFocusMovesAway) {
         const char* left;      // the field's text afterwards, UTF-8
     };
     const Case cases[] = {
-        {"Edit1", Qt::Key_C, "kľúč", "kľúč"},
-        {"Edit1", Qt::Key_X, "kľúč", ""},
-        {"Edit2", Qt::Key_C, "text", "text"},
-        {"Edit2", Qt::Key_X, "text", ""},
-        {"Edit3", Qt::Key_C, "hľadaj", "hľadaj"},
-        {"Edit3", Qt::Key_X, "hľadaj", ""},
+        {"Edit1", Qt::Key_C, "kľúč", "kľúč"},     {"Edit1", Qt::Key_X, "kľúč", ""},
+        {"Edit2", Qt::Key_C, "text", "text"},     {"Edit2", Qt::Key_X, "text", ""},
+        {"Edit3", Qt::Key_C, "hľadaj", "hľadaj"}, {"Edit3", Qt::Key_X, "hľadaj", ""},
     };
     for (const Case& c : cases) {
         TEdit* field = std::string(c.field) == "Edit1"   ? f()->Edit1

@@ -1,8 +1,8 @@
 // The tick: clock, characters left, buttons with nothing to act on, the
 // dedication, and the strip that grows and shrinks with the window.
 #include "form/form_fixture.h"
-#include "platform/testing.h"
 #include "platform/clock.h"
+#include "platform/testing.h"
 
 #include <QDateTime>
 
@@ -13,7 +13,8 @@ protected:
     void SetUp() override {
         FormTest::SetUp();
         std::vector<std::string> lines;
-        for (int i = 1; i <= 9; ++i) lines.push_back(" k" + std::to_string(i) + "              - hit " + std::to_string(i));
+        for (int i = 1; i <= 9; ++i)
+            lines.push_back(" k" + std::to_string(i) + "              - hit " + std::to_string(i));
         WriteGroups({{"Skupina", lines}, {"Prazdna", {}}});
         WriteData("NASTAV1.ANO", "1");
         WriteData("NASTAV.ANO", "1 1");

@@ -2,8 +2,8 @@
 // system's bytes, folders from the drive's root, masks, and clicks only from
 // the user.
 #include "platform/browse.h"
-#include "platform/testing.h"
 #include "platform/files.h"
+#include "platform/testing.h"
 #include "platform_fixture.h"
 
 #include <QAbstractItemView>

@@ -1,8 +1,8 @@
 // Reading and writing whole files: every failure leaves the old file whole.
-#include "platform/files.h"
-#include "platform/strings.h"
 #include "common/disk_full.h"
 #include "common/privileges.h"
+#include "platform/files.h"
+#include "platform/strings.h"
 
 #include <QDir>
 #include <QFile>

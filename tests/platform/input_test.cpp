@@ -43,12 +43,12 @@ TEST_F(InputTest, MouseMoveReachesOnlyTheControlUnderThePointer) {
         QPoint at;
         const char* want;
     } cases[] = {
-        {{30, 30}, "move inner"},   // inside the inner panel, inside the outer one
-        {{100, 40}, "move outer"},  // the outer panel's own surface
-        {{60, 95}, "move edit"},    // an edit on a panel
-        {{170, 20}, "move button"}, // a button on the form
-        {{170, 60}, "move TestForm"},   // a disabled button passes the mouse to its parent
-        {{280, 180}, "move TestForm"},  // the form's free area
+        {{30, 30}, "move inner"},      // inside the inner panel, inside the outer one
+        {{100, 40}, "move outer"},     // the outer panel's own surface
+        {{60, 95}, "move edit"},       // an edit on a panel
+        {{170, 20}, "move button"},    // a button on the form
+        {{170, 60}, "move TestForm"},  // a disabled button passes the mouse to its parent
+        {{280, 180}, "move TestForm"}, // the form's free area
     };
     for (const Case& c : cases) {
         Log.clear();
@@ -128,32 +128,49 @@ TEST_F(DialogKeyTest, EnterAndEscapeGoWhereTheFormLibrarySends) {
         std::vector<std::string> want;
     };
     const std::vector<Case> cases = {
-        {"Enter in an edit presses the default button", [](DialogKeyTest& t) { t.edit->SetFocus(); },
-         Qt::Key_Return, Qt::NoModifier, {"ok"}},
-        {"keypad Enter too", [](DialogKeyTest& t) { t.edit->SetFocus(); }, Qt::Key_Enter, Qt::KeypadModifier,
+        {"Enter in an edit presses the default button",
+         [](DialogKeyTest& t) { t.edit->SetFocus(); },
+         Qt::Key_Return,
+         Qt::NoModifier,
          {"ok"}},
-        {"Escape presses the cancel button", [](DialogKeyTest& t) { t.edit->SetFocus(); }, Qt::Key_Escape,
-         Qt::NoModifier, {"cancel"}},
+        {"keypad Enter too", [](DialogKeyTest& t) { t.edit->SetFocus(); }, Qt::Key_Enter, Qt::KeypadModifier, {"ok"}},
+        {"Escape presses the cancel button",
+         [](DialogKeyTest& t) { t.edit->SetFocus(); },
+         Qt::Key_Escape,
+         Qt::NoModifier,
+         {"cancel"}},
         {"a disabled default button: the key goes to the control",
          [](DialogKeyTest& t) {
              t.ok->SetEnabled(false);
              t.edit->SetFocus();
          },
-         Qt::Key_Return, Qt::NoModifier, {"down 13"}},
+         Qt::Key_Return,
+         Qt::NoModifier,
+         {"down 13"}},
         {"a hidden cancel button likewise",
          [](DialogKeyTest& t) {
              t.cancel->Hide();
              t.edit->SetFocus();
          },
-         Qt::Key_Escape, Qt::NoModifier, {"down 27"}},
-        {"with Shift held it is a plain key", [](DialogKeyTest& t) { t.edit->SetFocus(); }, Qt::Key_Return,
-         Qt::ShiftModifier, {"down 13"}},
-        {"a focused button is the one Enter presses", [](DialogKeyTest& t) { t.other->SetFocus(); },
-         Qt::Key_Return, Qt::NoModifier, {"other"}},
-        {"a multi-line text keeps Enter", [](DialogKeyTest& t) { t.text->SetFocus(); }, Qt::Key_Return,
-         Qt::NoModifier, {}},
-        {"but not Escape", [](DialogKeyTest& t) { t.text->SetFocus(); }, Qt::Key_Escape, Qt::NoModifier,
-         {"cancel"}},
+         Qt::Key_Escape,
+         Qt::NoModifier,
+         {"down 27"}},
+        {"with Shift held it is a plain key",
+         [](DialogKeyTest& t) { t.edit->SetFocus(); },
+         Qt::Key_Return,
+         Qt::ShiftModifier,
+         {"down 13"}},
+        {"a focused button is the one Enter presses",
+         [](DialogKeyTest& t) { t.other->SetFocus(); },
+         Qt::Key_Return,
+         Qt::NoModifier,
+         {"other"}},
+        {"a multi-line text keeps Enter",
+         [](DialogKeyTest& t) { t.text->SetFocus(); },
+         Qt::Key_Return,
+         Qt::NoModifier,
+         {}},
+        {"but not Escape", [](DialogKeyTest& t) { t.text->SetFocus(); }, Qt::Key_Escape, Qt::NoModifier, {"cancel"}},
     };
     for (const Case& c : cases) {
         ok->SetEnabled(true);

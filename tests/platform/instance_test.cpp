@@ -1,8 +1,8 @@
 // One program at a time on a DATA folder: who holds the lock, which file
 // holds it, and where the socket lives. Two real programs on one folder are
 // the window test second_instance_test.sh.
-#include "platform/instance.h"
 #include "common/privileges.h"
+#include "platform/instance.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -92,14 +92,18 @@ class Environment {
 public:
     ~Environment() {
         for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second) qputenv(it->first.c_str(), *it->second);
-            else qunsetenv(it->first.c_str());
+            if (it->second)
+                qputenv(it->first.c_str(), *it->second);
+            else
+                qunsetenv(it->first.c_str());
         }
     }
     void Set(const char* name, const std::optional<QString>& value) {
         saved_.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
-        if (value) qputenv(name, QFile::encodeName(*value));
-        else qunsetenv(name);
+        if (value)
+            qputenv(name, QFile::encodeName(*value));
+        else
+            qunsetenv(name);
     }
 
 private:
@@ -355,9 +359,7 @@ TEST_F(InstanceLockTest, TheSocketFolderIsPrivateToTheUser) {
     enum Where { Runtime, Temp, Cache };
     const bool root = geteuid() == 0;
     const auto mode = [](const QString& path, mode_t m) { ::chmod(QFile::encodeName(path).constData(), m); };
-    const auto othersOwn = [](const QString& path) {
-        ::chown(QFile::encodeName(path).constData(), 65534, 65534);
-    };
+    const auto othersOwn = [](const QString& path) { ::chown(QFile::encodeName(path).constData(), 65534, 65534); };
     struct Case {
         const char* name;
         bool needsRoot;
@@ -413,7 +415,8 @@ TEST_F(InstanceLockTest, TheSocketFolderIsPrivateToTheUser) {
         EXPECT_TRUE(isPrivate(folder));
         if (c.expected != Runtime) {
             TInstanceLock lock(bytes(data()));
-            EXPECT_EQ(QFileInfo(QString::fromStdString(lock.SocketPath())).path(), expected) << "the lock's socket is there";
+            EXPECT_EQ(QFileInfo(QString::fromStdString(lock.SocketPath())).path(), expected)
+                << "the lock's socket is there";
         }
         // Back to a private runtime folder, and no fallback folder.
         ::chown(QFile::encodeName(runtime()).constData(), getuid(), getgid());

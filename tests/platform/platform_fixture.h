@@ -3,8 +3,8 @@
 // system delivers it: to the deepest widget under the pointer, or to the
 // focused widget.
 #include "platform/application.h"
-#include "platform/testing.h"
 #include "platform/form.h"
+#include "platform/testing.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 // TStrings: sorted adds, bulk changes, index errors.
 #include "platform/application.h"
-#include "platform/testing.h"
 #include "platform/strings.h"
+#include "platform/testing.h"
 
 #include <gtest/gtest.h>
 

@@ -31,10 +31,8 @@ TEST(QtTranslations, QtsOwnButtonsSpeakSlovakUnderASlovakLocale) {
     };
     // The standard buttons' texts, and the print dialog's own.
     const Case cases[] = {
-        {"QPlatformTheme", "Cancel", "Zrušiť"},
-        {"QPlatformTheme", "OK", "OK"},
-        {"QPlatformTheme", "Close", "Zavrieť"},
-        {"QPrintDialog", "&Print", "&Tlačiť"},
+        {"QPlatformTheme", "Cancel", "Zrušiť"},          {"QPlatformTheme", "OK", "OK"},
+        {"QPlatformTheme", "Close", "Zavrieť"},          {"QPrintDialog", "&Print", "&Tlačiť"},
         {"QPrintDialog", "&Options >>", "M&ožnosti >>"},
     };
     for (const Case& c : cases)

@@ -8,8 +8,8 @@
 // The operation depends only on SEED and the files, so a second run on a
 // copy of the same files makes the same change.
 #include "app/form1.h"
-#include "platform/testing.h"
 #include "platform/browse.h"
+#include "platform/testing.h"
 
 #include <QApplication>
 #include <QDir>

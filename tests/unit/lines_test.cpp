@@ -44,4 +44,3 @@ TEST(JoinLines, EveryLineEndsInCrLf) {
     EXPECT_EQ(JoinLines({""}), "\r\n");
     EXPECT_EQ(JoinLines({"a", "", "b"}), "a\r\n\r\nb\r\n");
 }
-

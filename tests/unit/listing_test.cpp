@@ -21,7 +21,12 @@ TEST(Listing, HeadersAndTheirUnderlines) {
     EXPECT_EQ(found.size(), 21u);
     EXPECT_EQ(block(found)[1], std::string(21, '-'));
     // Windows-1250 letters count one each.
-    EXPECT_EQ(block(printing::GroupHeader(0, "Pr\xE1" "ca", "1.2.2026"))[1].size(), 24u);
+    EXPECT_EQ(block(printing::GroupHeader(0,
+                                          "Pr\xE1"
+                                          "ca",
+                                          "1.2.2026"))[1]
+                  .size(),
+              24u);
 }
 
 TEST(Listing, PrintAllAndPrintSelected) {

@@ -1,8 +1,8 @@
 // Test entry: one application object for the whole run, timers that tick
 // only when a test makes them.
 #include "platform/application.h"
-#include "platform/testing.h"
 #include "platform/components.h"
+#include "platform/testing.h"
 
 #include <QtGlobal>
 

@@ -49,13 +49,18 @@ TEST(Renumber, MovesFollowWhichFilesExist) {
     };
     const std::vector<Case> cases = {
         {"every file there: the whole plan", 4, {0, 2}, {1, 2, 3, 4}, groups::RenumberPlan(4, {0, 2})},
-        {"A and C of A, B, C without velpar2: C, moved to 2, is set aside", 3, {0, 2}, {1, 3},
+        {"A and C of A, B, C without velpar2: C, moved to 2, is set aside",
+         3,
+         {0, 2},
+         {1, 3},
          {{1, 0}, {3, 2}, {2, 0}}},
         {"A and B of A, B, C without velpar2: C ends in velpar1", 3, {0, 1}, {1, 3}, {{1, 0}, {3, 2}, {2, 1}}},
         {"B without its file: C moves down", 3, {1}, {1, 3}, {{3, 2}}},
         {"no files at all", 3, {0, 1}, {}, {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(groups::MovesOfExistingFiles(groups::RenumberPlan(c.groups, c.deleted), c.existing), c.moves) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(groups::MovesOfExistingFiles(groups::RenumberPlan(c.groups, c.deleted), c.existing), c.moves)
+            << c.what;
 }
 
 // No table of a fixed size: the first of 1,000 groups moves 999 files.

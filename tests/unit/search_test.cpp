@@ -12,9 +12,9 @@ namespace {
 
 TEST(Fold, TheTableOfSlovakAndCzechLetters) {
     const std::pair<const char*, char> table[] = {
-        {"\xE1\xE4\xC1", 'a'}, {"\xE8\xC8", 'c'},         {"\xEF\xCF", 'd'},     {"\xE9\xEC\xC9\xCC", 'e'},
-        {"\xED\xCD", 'i'},     {"\xBE\xE5\xBC\xC5", 'l'}, {"\xF2\xD2", 'n'},     {"\xF3\xF4\xD3", 'o'},
-        {"\xF8\xE0\xC0", 'r'}, {"\x9A\x8A", 's'},         {"\x9D\x8D", 't'},     {"\xFA\xF9\xDA", 'u'},
+        {"\xE1\xE4\xC1", 'a'}, {"\xE8\xC8", 'c'},         {"\xEF\xCF", 'd'}, {"\xE9\xEC\xC9\xCC", 'e'},
+        {"\xED\xCD", 'i'},     {"\xBE\xE5\xBC\xC5", 'l'}, {"\xF2\xD2", 'n'}, {"\xF3\xF4\xD3", 'o'},
+        {"\xF8\xE0\xC0", 'r'}, {"\x9A\x8A", 's'},         {"\x9D\x8D", 't'}, {"\xFA\xF9\xDA", 'u'},
         {"\xFD\xDD", 'y'},     {"\x9E\x8E", 'z'},
     };
     int folded = 0;
@@ -37,7 +37,8 @@ TEST(Fold, TheTableOfSlovakAndCzechLetters) {
 TEST(Fold, CapitalsBecomeSmallThenAccentsGo) {
     EXPECT_EQ(search::FoldText("ABC xyz"), "abc xyz");
     EXPECT_EQ(search::FoldText("\x8E\x9E\x5A\x7A"), "zzzz"); // Ž ž Z z
-    EXPECT_EQ(search::FoldText("\xC4\xE4"), "\xC4" "a");       // Ä stays, ä folds
+    EXPECT_EQ(search::FoldText("\xC4\xE4"), "\xC4"
+                                            "a"); // Ä stays, ä folds
     EXPECT_EQ(search::FoldText("\xD8\xF8\xD9\xF9\xD4\xF4"), "\xD8r\xD9u\xD4o");
 }
 
@@ -64,9 +65,16 @@ TEST(Match, LinesThatHoldTheText) {
         {"a long line is searched whole", "short\r\n" + longLine + "\r\n", "needle", {1}},
         {"the last line without a line end", "a\r\nlast", "last", {1}},
         {"a NUL ends the text", std::string("find\r\nx\0find\r\n", 14), "find", {0}},
-        {"case and accents", "\x8E" "aba\r\nzaba\r\nZABA\r\nsaba\r\n", "\x9E" "aba", {0, 1, 2}},
+        {"case and accents",
+         "\x8E"
+         "aba\r\nzaba\r\nZABA\r\nsaba\r\n",
+         "\x9E"
+         "aba",
+         {0, 1, 2}},
         {"\xC4 only itself", "\xC4\r\n\xE4\r\na\r\nA\r\n", "\xC4", {0}},
-        {"\xE4 finds a, A, \xE1, \xC1, \xE4 but not \xC4", "a\r\nA\r\n\xE1\r\n\xC1\r\n\xE4\r\n\xC4\r\n", "\xE4",
+        {"\xE4 finds a, A, \xE1, \xC1, \xE4 but not \xC4",
+         "a\r\nA\r\n\xE1\r\n\xC1\r\n\xE4\r\n\xC4\r\n",
+         "\xE4",
          {0, 1, 2, 3, 4}},
         {"nothing in an empty file", "", "a", {}},
     };
@@ -87,8 +95,7 @@ TEST(Match, FindBytesEqualsAPlainSearch) {
             for (char& c : needle) c = "abc"[rng() % 3];
             const size_t want = hay.find(needle);
             const char* got = search::FindBytes(hay.data(), hay.data() + hay.size(), needle, blocks);
-            ASSERT_EQ(got == hay.data() + hay.size() ? std::string::npos : static_cast<size_t>(got - hay.data()),
-                      want)
+            ASSERT_EQ(got == hay.data() + hay.size() ? std::string::npos : static_cast<size_t>(got - hay.data()), want)
                 << hay << " / " << needle << " / " << static_cast<int>(blocks);
         }
     }
@@ -115,7 +122,8 @@ TEST(Match, FindLinesEqualsAPlainSearchOfEveryLine) {
             const AnsiString needle = search::FoldText(query);
             std::vector<std::uint32_t> want;
             for (size_t i = 0; i < lines.size(); ++i)
-                if (search::FoldText(lines[i]).find(needle) != std::string::npos) want.push_back(static_cast<std::uint32_t>(i));
+                if (search::FoldText(lines[i]).find(needle) != std::string::npos)
+                    want.push_back(static_cast<std::uint32_t>(i));
             ASSERT_EQ(found(file, query), want) << "round " << round << ", text '" << query << "'";
         }
     }

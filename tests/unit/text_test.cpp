@@ -40,17 +40,17 @@ TEST(Cp1250, CharactersOutsideTheCodePageBecomeTheirNearestLetter) {
         {"Ærøskøbing|", "AEroskobing|"},
         {"Œuvre, Þór, Ðað|", "OEuvre, Thór, Dad|"},
         {"Ħal Tarxien, Ŧ, ı|", "Hal Tarxien, T, i|"},
-        {"ǒ ǎ ȘȚ ș ğ ñ å|", "o a ST s g n a|"},   // decomposed, the accent left out
-        {"ﬁle Ａ ① ½|x", "file A 1 |x"},          // compatibility forms; ½ has none that fits
-        {"a😀b|c", "ab|c"},                       // emoji go
-        {"👍🏽|", "|"},                            // with its skin tone
+        {"ǒ ǎ ȘȚ ș ğ ñ å|", "o a ST s g n a|"}, // decomposed, the accent left out
+        {"ﬁle Ａ ① ½|x", "file A 1 |x"},        // compatibility forms; ½ has none that fits
+        {"a😀b|c", "ab|c"},                      // emoji go
+        {"👍🏽|", "|"},                     // with its skin tone
         {"ab|😀", "ab|"},
-        {"αβγ ж 中|", "  |"},                      // no letter without accent: dropped
-        {"Pra\u0301ca|", "Práca|"},               // an accent apart joins its letter
-        {"x\u0301|", "x|"},                       // ... where the code page has the pair
+        {"αβγ ж 中|", "  |"},                       // no letter without accent: dropped
+        {"Pra\u0301ca|", "Práca|"},                 // an accent apart joins its letter
+        {"x\u0301|", "x|"},                         // ... where the code page has the pair
         {"Łódź Đ đ ß ő ű €|", "Łódź Đ đ ß ő ű €|"}, // all in the code page: unchanged
-        {"\u200B|", "|"},                          // zero width space
-        {"\u2003|", " |"},                         // em space
+        {"\u200B|", "|"},                           // zero width space
+        {"\u2003|", " |"},                          // em space
     };
     for (const auto& [in, want] : cases) {
         QString text = QString::fromUtf8(in);
@@ -93,15 +93,14 @@ TEST(Collation, RecordsOrderByKeyThenText) {
     EXPECT_LT(platform::CompareText(abc, abcLater), 0) << "equal keys by text";
 }
 
-
 // However the lines stand (in order, in a few runs, in none), the sort is a
 // stable sort by CompareText: equal lines keep their order.
 TEST(SortLines, EqualsAStableSortByCompareText) {
     std::mt19937 rng(11);
     // Letters, "ch", accents, case, and bytes only the collator can weigh
     // (soft hyphen, ß, the ellipsis, a control character).
-    const char* pieces[] = {"a", "A", "\xE1", "\xE4", "c", "C", "h", "ch", "Ch", "\xE8", "z", "\x9E", "1", " ",
-                            "-", "\xAD", "\xDF", "\x85", "\x01", "ss", "o", "\xF4", "l", "\xBE"};
+    const char* pieces[] = {"a", "A", "\xE1", "\xE4", "c",    "C",    "h",    "ch", "Ch", "\xE8", "z", "\x9E",
+                            "1", " ", "-",    "\xAD", "\xDF", "\x85", "\x01", "ss", "o",  "\xF4", "l", "\xBE"};
     const auto line = [&] {
         AnsiString l;
         const size_t n = 1 + rng() % 8;
