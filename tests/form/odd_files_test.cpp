@@ -92,3 +92,45 @@ TEST_F(OddFiles, AGroupOverTheLimitOpensReadOnly) {
 }
 
 } // namespace
+
+namespace {
+
+// A FIFO, or a link to a device, as the current group's file or as the
+// journal of a deletion: start-up returns at once, never waiting on it.
+TEST_F(OddFiles, StartUpNeverWaitsOnWhatIsNoFile) {
+    struct Case {
+        const char* file;
+        bool fifo;   // else a link to /dev/zero
+        bool starts; // else start-up stops with the file named
+    };
+    const Case cases[] = {
+        {"velpar1.txt", true, false},
+        {"velpar1.txt", false, false},
+        {"velpar.journal", true, true},
+    };
+    for (const Case& c : cases) {
+        Stop();
+        QFile::remove(QString::fromStdString(data(c.file)));
+        if (c.fifo)
+            ASSERT_EQ(::mkfifo(data(c.file).c_str(), 0644), 0);
+        else
+            ASSERT_EQ(::symlink("/dev/zero", data(c.file).c_str()), 0);
+        Messages.clear();
+        bool started = true;
+        try {
+            Start();
+        } catch (const EFileError& e) {
+            started = false;
+            EXPECT_NE(std::string(e.what()).find(c.file), std::string::npos) << e.what();
+            form_ = nullptr;
+        }
+        EXPECT_EQ(started, c.starts) << c.file;
+        if (started) {
+            EXPECT_TRUE(told(c.file)) << c.file;
+        }
+        QFile::remove(QString::fromStdString(data(c.file)));
+        WriteGroups({{"A", {"a1"}}, {"B", {"b1"}}});
+    }
+}
+
+} // namespace
