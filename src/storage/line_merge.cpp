@@ -1,5 +1,6 @@
 #include "storage/line_merge.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace storage {
@@ -27,6 +28,100 @@ std::vector<AnsiString> MergeLines(const std::vector<AnsiString>& base, const st
         merged.push_back(l);
     }
     return merged;
+}
+
+std::vector<AnsiString> UnionLines(const std::vector<AnsiString>& a, const std::vector<AnsiString>& b) {
+    std::unordered_map<AnsiString, long long> inA;
+    for (const AnsiString& l : a) ++inA[l];
+    std::vector<AnsiString> merged = a;
+    for (const AnsiString& l : b) {
+        auto it = inA.find(l);
+        if (it != inA.end() && it->second > 0) {
+            --it->second;
+            continue;
+        }
+        merged.push_back(l);
+    }
+    return merged;
+}
+
+namespace {
+
+bool startsWith(const std::vector<AnsiString>& longer, const std::vector<AnsiString>& prefix) {
+    return longer.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), longer.begin());
+}
+
+// Same length as the base: place by place, at most one side's change.
+std::optional<std::vector<AnsiString>> byPlace(const std::vector<AnsiString>& base, const std::vector<AnsiString>& ours,
+                                               const std::vector<AnsiString>& theirs) {
+    std::vector<AnsiString> merged = base;
+    for (size_t i = 0; i < base.size(); ++i) {
+        const bool oursChanged = ours[i] != base[i], theirsChanged = theirs[i] != base[i];
+        if (oursChanged && theirsChanged && ours[i] != theirs[i]) return std::nullopt;
+        merged[i] = oursChanged ? ours[i] : theirs[i];
+    }
+    return merged;
+}
+
+} // namespace
+
+std::optional<std::vector<AnsiString>> MergeNames(const std::optional<std::vector<AnsiString>>& base,
+                                                  const std::vector<AnsiString>& ours,
+                                                  const std::vector<AnsiString>& theirs) {
+    if (ours == theirs) return ours;
+    if (!base) {
+        if (startsWith(ours, theirs)) return ours;
+        if (startsWith(theirs, ours)) return theirs;
+        return std::nullopt;
+    }
+    if (ours == *base) return theirs;
+    if (theirs == *base) return ours;
+    const size_t n = base->size();
+    // Each side of the base's length, or the base's length plus groups
+    // added after it; groups added on both sides go one after the other.
+    if (ours.size() < n || theirs.size() < n) return std::nullopt;
+    const std::vector<AnsiString> oursHead(ours.begin(), ours.begin() + static_cast<long>(n));
+    const std::vector<AnsiString> theirsHead(theirs.begin(), theirs.begin() + static_cast<long>(n));
+    auto merged = byPlace(*base, oursHead, theirsHead);
+    if (!merged) return std::nullopt;
+    merged->insert(merged->end(), ours.begin() + static_cast<long>(n), ours.end());
+    // The same groups added on both sides (the same new names) count once.
+    const std::vector<AnsiString> oursTail(ours.begin() + static_cast<long>(n), ours.end());
+    const std::vector<AnsiString> theirsTail(theirs.begin() + static_cast<long>(n), theirs.end());
+    if (oursTail != theirsTail) {
+        if (!oursTail.empty() && !theirsTail.empty()) return std::nullopt; // new groups on both: their files clash
+        merged->insert(merged->end(), theirsTail.begin(), theirsTail.end());
+    }
+    return merged;
+}
+
+int FindGroupAgain(const std::vector<AnsiString>& before, int was, const std::vector<AnsiString>& now) {
+    if (was < 0 || was >= static_cast<int>(before.size())) return -1;
+    const AnsiString& name = before[static_cast<size_t>(was)];
+    std::vector<int> places;
+    for (int i = 0; i < static_cast<int>(now.size()); ++i)
+        if (now[static_cast<size_t>(i)] == name) places.push_back(i);
+    if (places.size() <= 1) return places.empty() ? -1 : places[0];
+    // The same name more than once: the place whose neighbours match best.
+    const auto at = [](const std::vector<AnsiString>& v, int i) -> const AnsiString* {
+        return i >= 0 && i < static_cast<int>(v.size()) ? &v[static_cast<size_t>(i)] : nullptr;
+    };
+    const auto same = [](const AnsiString* a, const AnsiString* b) { return a && b ? *a == *b : a == b; };
+    // Which of the name's occurrences it was, counted from the start.
+    int nth = 0;
+    for (int i = 0; i < was; ++i)
+        if (before[static_cast<size_t>(i)] == name) ++nth;
+    int best = -1, bestScore = -1;
+    for (size_t k = 0; k < places.size(); ++k) {
+        const int p = places[k];
+        const int score = (same(at(before, was - 1), at(now, p - 1)) ? 2 : 0) +
+                          (same(at(before, was + 1), at(now, p + 1)) ? 2 : 0) + (static_cast<int>(k) == nth ? 1 : 0);
+        if (score > bestScore) {
+            bestScore = score;
+            best = p;
+        }
+    }
+    return best;
 }
 
 } // namespace storage
