@@ -172,6 +172,11 @@ public:
     AnsiString UnsavedRecordsFile;
     bool UnsavedGroupNames = false;
 
+    // Ticks until the data folder is looked at again for what a file-sync
+    // engine brought (about a second of the desktop timer's ticks).
+    int SyncCheckTicks = 0;
+    static constexpr int SyncCheckEvery = 100;
+
     // ---- shared operations
     void UpdateTitle();
     void ShowSelectedGroups();
@@ -193,6 +198,14 @@ public:
     // still the one read, else the user is told they are not stored.
     void KeepUnsavedRecords();
     void KeepUnsavedGroupNames();
+    // Before a save, and now and then from the tick: what another computer
+    // changed through a file-sync engine is merged in (storage/sync.cpp).
+    // The group names changed: the current group is found again by its
+    // name, and the save goes to its file; false, said, when it is gone.
+    bool FollowOtherComputers();
+    // The views follow what MergeSyncedCopies changed, where no edit,
+    // marks or import stand in the way.
+    void ShowSyncedChanges(const storage::DataFolder::SyncChanges& changes);
     // The file is no longer what this program last read or wrote: another
     // program changed it. A file never read counts as unchanged.
     bool ChangedElsewhere(const AnsiString& path) const { return Data.ChangedElsewhere(path); }

@@ -15,30 +15,30 @@ void TForm1::SpeedButton10Click(TObject*) {
     // The main list is emptied under an edit of one of its lines: the edit
     // ends unwritten.
     EndRecordEdit();
-    // 1.
+    // The found count and the results give way to the browser.
     Panel3->Hide();
     ListBox3->Hide();
-    // 2. The focused group becomes the only selected one: the target.
+    // The focused group becomes the only selected one: the target.
     ListBox2->SetMultiSelect(false);
-    // 3.
+    // The browser shows; the record fields rest.
     DriveComboBox1->Show();
     DirectoryListBox1->Show();
     Edit1->SetEnabled(false);
     Edit2->SetEnabled(false);
     Button1->SetEnabled(false);
     FileListBox1->Show();
-    // 4. The strip grows with the browser from the next tick.
+    // The strip grows with the browser from the next tick.
     ImportMode = true;
     StripState = Strip::Growing;
-    // 5.
+    // The edit line and its labels hide.
     Edit3->Hide();
     Button2->Hide();
     Panel4->Hide();
     Panel2->Hide();
-    // 6.
+    // The main list emptied (what a failed save left is written or said first).
     KeepUnsavedRecords();
     CheckListBox1->Clear();
-    // 7.
+    // The commands for groups, marked records and printing hide; "Importuj" shows, resting.
     SpeedButton1->Hide();
     SpeedButton3->Hide();
     SpeedButton4->Hide();
@@ -51,10 +51,10 @@ void TForm1::SpeedButton10Click(TObject*) {
     // the file list, not on to whatever control follows (a check box a
     // stray Space would toggle).
     FileListBox1->SetFocus();
-    // 8. The file chosen on an earlier visit. One that cannot be read ends
-    //    entering here, with the counters telling the empty list.
+    // The file chosen on an earlier visit. One that cannot be read ends
+    // entering here, with the counters telling the empty list.
     const auto showCounters = [this] {
-        // 9.
+        // The counters.
         SetMarkedCount(0);
         ShowCounters();
     };
@@ -65,36 +65,36 @@ void TForm1::SpeedButton10Click(TObject*) {
         throw;
     }
     showCounters();
-    // 10.
+    // The mask box.
     ComboBox1->Show();
-    // 11.
+    // "Ozač všetky" where there are lines.
     if (CheckListBox1->Items()->Count() > 0) SpeedButton7->SetEnabled(true);
 }
 
 void TForm1::LeaveImportMode() {
-    // 1. The strip shrinks back from the next tick; the tick then puts the
-    //    result list in place of the browser.
+    // The strip shrinks back from the next tick; the tick then puts the
+    // result list in place of the browser.
     ImportMode = false;
     StripState = Strip::Shrinking;
-    // 2.
+    // "Importuj" and the mask box hide; the found count is back.
     Panel33->Hide();
     ComboBox1->Hide();
     Panel3->Show();
-    // 3.
+    // The record fields work again.
     Edit1->SetEnabled(true);
     Edit2->SetEnabled(true);
     Button1->SetEnabled(true);
-    // 4.
+    // The commands and the edit line are back.
     SpeedButton11->Hide();
     for (TControl* c : std::initializer_list<TControl*>{SpeedButton1, SpeedButton3, SpeedButton4, SpeedButton5, Edit3,
                                                         Button2, Panel4, Panel2})
         c->Show();
-    // 5.
+    // The group list takes several groups again, the target alone selected.
     ListBox2->SetMultiSelect(true);
     SelectOnlyGroup(CurrentGroup);
-    // 6. The target group, alone.
+    // The target group, alone.
     ShowSelectedGroups();
-    // 7.
+    // Back to the key field.
     Edit1->SetFocus();
 }
 
@@ -118,32 +118,34 @@ void TForm1::LoadChosenFile() {
 }
 
 void TForm1::FileListBox1Click(TObject*) {
-    // 1.
+    // "Odznač všetky" rests.
     SpeedButton6->SetEnabled(false);
-    // 2. Its lines replace the main list's, unchecked.
+    // Its lines replace the main list's, unchecked.
     if (!FileListBox1->FileName().empty()) {
         LoadChosenFile();
         SetMarkedCount(0);
         SpeedButton7->SetEnabled(true);
     }
-    // 3.
+    // The counters.
     ShowCounters();
 }
 
 void TForm1::SpeedButton11Click(TObject*) {
+    // Another computer's changes first; a group gone elsewhere gets nothing.
+    if (SelectedGroupCount() > 0 && !FollowOtherComputers()) return;
     int target = -1;
     for (int i = 0; i < ListBox2->Items()->Count() && target < 0; ++i)
         if (ListBox2->Selected(i)) target = i;
     // With no group selected nothing is imported, and nothing says it was:
     // the marks stay for a group to be chosen.
     if (target < 0) return;
-    // 1.
+    // "Importuj!" in red while it works.
     Panel33->SetFontColor(clRed);
     Panel33->SetCaption("Importuj!");
-    // 2.
+    // The scratch list emptied.
     ListBox1->Clear();
-    // 3. The group's lines as they stand, then the checked ones in the main
-    //    list's order.
+    // The group's lines as they stand, then the checked ones in the main
+    // list's order.
     SetCurrentGroup(target);
     TStrings* group = ListBox1->Items();
     try {
@@ -155,15 +157,15 @@ void TForm1::SpeedButton11Click(TObject*) {
         throw;
     }
     ListBox1->Clear();
-    // 4.
+    // The marks cleared.
     CheckListBox1->Items()->SetAllChecked(false);
     SetMarkedCount(0);
-    // 5.
+    // The counters.
     ShowCounters();
-    // 6.
+    // "Odznač všetky" rests, "Ozač všetky" works.
     SpeedButton6->SetEnabled(false);
     SpeedButton7->SetEnabled(true);
-    // 7.
+    // "Dokončené" in lime.
     Panel33->SetFontColor(clLime);
     Panel33->SetCaption(platform::Cp1250("Dokončené"));
 }
@@ -176,28 +178,28 @@ int TForm1::CurrentDriveEntry() const {
 }
 
 void TForm1::DirectoryListBox1Change(TObject*) {
-    // 1.
+    // Both lists on the drive box's drive.
     FileListBox1->SetDrive(DriveComboBox1->Drive());
     DirectoryListBox1->SetDrive(DriveComboBox1->Drive());
-    // 2.
+    // The file list shows the folder the directory list shows.
     FileListBox1->SetDirectory(DirectoryListBox1->Directory());
-    // 3. The drive remembers the directory now shown.
+    // The drive remembers the directory now shown.
     const int i = CurrentDriveEntry();
     if (i >= 0 && i < ListBox4->Items()->Count()) ListBox4->Items()->Put(i, platform::GetCurrentDir());
 }
 
 void TForm1::DriveComboBox1Change(TObject*) {
     const AnsiString drive = DriveComboBox1->Drive();
-    // 1.
+    // The drive box's entry.
     const int i = CurrentDriveEntry();
     try {
-        // 2.
+        // The file list on the chosen drive.
         FileListBox1->SetDrive(drive);
-        // 3. A drive not shown yet has no directory to go back to.
+        // A drive not shown yet has no directory to go back to.
         if (i >= 0 && i < ListBox4->Items()->Count()) platform::SetCurrentDir((*ListBox4->Items())[i]);
-        // 4.
+        // The directory list opens the drive's remembered directory.
         DirectoryListBox1->SetDrive(drive);
-        // 5.
+        // The file list follows it.
         FileListBox1->SetDirectory(DirectoryListBox1->Directory());
     } catch (...) {
         // The drive cannot be opened: the box and both lists stay on the

@@ -103,6 +103,15 @@ void TForm1::CommitEdit() {
         return;
     }
     const AnsiString text = Edit3->Text();
+    // Another computer's changes first. A record's group gone elsewhere
+    // gets nothing; a renamed group is checked below.
+    if (GroupRenameActive) {
+        ShowSyncedChanges(Data.MergeSyncedCopies());
+    } else if (!FollowOtherComputers()) {
+        ReturnToSearch();
+        Edit1->SetFocus();
+        return;
+    }
     // Changed by another program since it was read: the edit applies to the
     // file as it is now if its line is still there, else nothing is written.
     if (!ApplyToCurrentFile(target)) return;

@@ -109,6 +109,8 @@ void TForm1::SpeedButton6Click(TObject*) {
 
 void TForm1::SpeedButton4Click(TObject*) {
     EndRecordEdit();
+    // Another computer's changes first; a group gone elsewhere loses nothing.
+    if (!FollowOtherComputers()) return;
     // The search text goes (an empty search finds nothing).
     Edit3->SetText("");
     // The selected group (the last one) is the current group.

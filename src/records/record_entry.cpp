@@ -4,6 +4,8 @@
 
 void TForm1::Button1Click(TObject*) {
     if (SelectedGroupCount() != 1) ReturnToCurrentGroupAlone();
+    // Another computer's changes first; a group gone elsewhere gets nothing.
+    if (!FollowOtherComputers()) return;
     AnsiString added;
     if (Edit2->Text().empty()) {
         // No text: nothing is added, Enter moves on to the text field.

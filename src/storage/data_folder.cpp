@@ -6,6 +6,14 @@
 #include "storage/data_files.h"
 #include "storage/line_merge.h"
 
+#include "storage/sync_names.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include <sys/stat.h>
@@ -80,7 +88,7 @@ bool DataFolder::CanRead(const AnsiString& path) const {
 }
 
 void DataFolder::remember(const AnsiString& path, const platform::FileStamp& stamp,
-                          const std::vector<AnsiString>* lines) {
+                          const std::vector<AnsiString>* lines, bool own) {
     Known& k = known_[path];
     k.stamp = stamp;
     k.hasLines = lines != nullptr && isGroupFile(path);
@@ -88,6 +96,95 @@ void DataFolder::remember(const AnsiString& path, const platform::FileStamp& sta
         k.lines = *lines;
     else
         k.lines.clear();
+    if (own)
+        lastWrite_[path] = stamp;
+    else
+        lastWrite_.erase(path);
+    if (!lines || state_.empty() || path.compare(0, dir_.size(), dir_) != 0) return;
+    // Every version of the names this machine knew, its own among them.
+    if (path == Alias()) keepNames(*lines);
+    // The base of a merge is the last version that came from outside: this
+    // machine's own saves are the changes a merge applies to it.
+    if (own) return;
+    auto& kept = baseStamp_[path];
+    if (!(kept == stamp) || !stamp.exists) {
+        keepBase(nameOf(path), *lines);
+        kept = stamp;
+    }
+}
+
+void DataFolder::SetStateFolder(const AnsiString& folder) {
+    state_ = folder;
+    baseStamp_.clear();
+    if (!state_.empty()) QDir().mkpath(QFile::decodeName(QByteArray::fromStdString(state_)));
+}
+
+AnsiString DataFolder::StateFolderFor(const AnsiString& dir) {
+    QByteArray root = qgetenv("XDG_STATE_HOME");
+    if (root.isEmpty() || !QDir::isAbsolutePath(QFile::decodeName(root))) root = qgetenv("HOME") + "/.local/state";
+    char* real = ::realpath(dir.c_str(), nullptr);
+    const QByteArray path = real ? QByteArray(real) : QByteArray::fromStdString(dir);
+    std::free(real);
+    const QByteArray digest = QCryptographicHash::hash(path, QCryptographicHash::Sha1).toHex().left(16);
+    return (root + "/brevalo/" + digest + "/").toStdString();
+}
+
+std::optional<std::vector<AnsiString>> DataFolder::base(const AnsiString& name) const {
+    return keptLines(state_.empty() ? AnsiString() : state_ + name);
+}
+
+std::optional<std::vector<AnsiString>> DataFolder::names(int age) const {
+    return keptLines(state_.empty()
+                         ? AnsiString()
+                         : state_ + "ALIAS.names" + (age == 0 ? AnsiString() : "." + platform::IntToStr(age)));
+}
+
+std::optional<std::vector<AnsiString>> DataFolder::keptLines(const AnsiString& file) const {
+    if (file.empty()) return std::nullopt;
+    try {
+        if (!platform::FileExists(file)) return std::nullopt;
+        return platform::SplitLines(platform::ReadRegularFile(file, limit_).bytes);
+    } catch (const EFileError&) {
+        return std::nullopt;
+    }
+}
+
+void DataFolder::keepBase(const AnsiString& name, const std::vector<AnsiString>& lines) {
+    try {
+        platform::ReplaceWholeFile(state_ + name, platform::JoinLines(lines));
+    } catch (const EFileError&) {
+        // A base that cannot be kept only makes a later merge a union.
+    }
+}
+
+void DataFolder::keepNames(const std::vector<AnsiString>& lines) {
+    // The newest and four older ones: a group file left behind by another
+    // computer's renumbering is found by the names it had.
+    const auto now = names(0);
+    if (now && *now == lines) return;
+    const AnsiString file = state_ + "ALIAS.names";
+    if (now) {
+        for (int age = 4; age > 1; --age)
+            std::rename((file + "." + platform::IntToStr(age - 1)).c_str(),
+                        (file + "." + platform::IntToStr(age)).c_str());
+        std::rename(file.c_str(), (file + ".1").c_str());
+    }
+    try {
+        platform::ReplaceWholeFile(file, platform::JoinLines(lines));
+    } catch (const EFileError&) {
+    }
+}
+
+void DataFolder::moveBase(const AnsiString& from, const AnsiString& to) {
+    if (state_.empty()) return;
+    if (to.empty())
+        ::unlink((state_ + from).c_str());
+    else
+        ::rename((state_ + from).c_str(), (state_ + to).c_str());
+}
+
+void DataFolder::tell(const AnsiString& key, const AnsiString& message) {
+    if (told_.insert(key).second && Notify) Notify(message);
 }
 
 std::vector<AnsiString> DataFolder::readLines(const AnsiString& path, platform::FileStamp& stamp, bool notify) {
@@ -121,14 +218,16 @@ std::vector<AnsiString> DataFolder::LoadLines(const AnsiString& path, bool keep)
         if (::lstat(path.c_str(), &st) == 0) resolve(path); // a link to nothing: said as such
         if (keep) {
             const std::vector<AnsiString> none;
-            remember(path, before, &none);
+            remember(path, before, &none, false);
         }
         tooLarge_.erase(path);
         return {};
     }
     platform::FileStamp stamp;
     std::vector<AnsiString> lines = readLines(path, stamp, true);
-    if (keep) remember(path, stamp, &lines);
+    // A version this machine wrote itself is no news from outside.
+    const auto written = lastWrite_.find(path);
+    if (keep) remember(path, stamp, &lines, written != lastWrite_.end() && written->second == stamp);
     return lines;
 }
 
@@ -172,7 +271,7 @@ std::optional<std::vector<AnsiString>> DataFolder::SaveLines(const AnsiString& p
                 if (round < 4 && mergeable) continue;
                 throw;
             }
-            remember(path, platform::StampOf(path), toWrite);
+            remember(path, platform::StampOf(path), toWrite, !merged);
             return merged;
         }
     } catch (...) {
@@ -197,7 +296,7 @@ bool DataFolder::CreateEmpty(const AnsiString& path) {
 void DataFolder::WriteText(const AnsiString& path, const AnsiString& text) {
     const AnsiString file = resolve(path);
     platform::ReplaceWholeFile(file, text);
-    remember(path, platform::StampOf(path), nullptr);
+    remember(path, platform::StampOf(path), nullptr, true);
 }
 
 bool DataFolder::TryWriteText(const AnsiString& path, const AnsiString& text) {
@@ -246,6 +345,155 @@ void DataFolder::KeepDamagedFile(const AnsiString& path, const std::string& byte
                      platform::Cp1250(" sa nepodarilo uschovať: záložných kópií je už 100."));
 }
 
+namespace {
+
+// The number N of "velparN.txt", or 0.
+int groupNumber(std::string_view name) {
+    constexpr std::string_view head = "velpar", tail = ".txt";
+    if (name.size() <= head.size() + tail.size() || name.substr(0, head.size()) != head ||
+        name.substr(name.size() - tail.size()) != tail)
+        return 0;
+    const std::string_view digits = name.substr(head.size(), name.size() - head.size() - tail.size());
+    if (digits.empty() || digits.size() > 6 || digits[0] == '0') return 0;
+    int n = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return 0;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+} // namespace
+
+bool DataFolder::mergeGroupCopy(const AnsiString& original, const AnsiString& copy) {
+    // Ours, theirs and the last version this machine saw; without one,
+    // every line of either.
+    platform::FileStamp stamp;
+    const AnsiString file = dir_ + original;
+    const std::vector<AnsiString> ours =
+        platform::StampOf(file).exists ? readLines(file, stamp, false) : std::vector<AnsiString>{};
+    const std::vector<AnsiString> theirs = readLines(dir_ + copy, stamp, false);
+    const auto kept = base(original);
+    const std::vector<AnsiString> merged = kept ? MergeLines(*kept, ours, theirs) : UnionLines(ours, theirs);
+    if (merged != ours) platform::ReplaceWholeFile(resolve(file), platform::JoinLines(merged));
+    platform::DeleteFile(dir_ + copy);
+    remember(file, platform::StampOf(file), &merged, false);
+    return merged != ours;
+}
+
+bool DataFolder::mergeAliasCopy(const AnsiString& copy) {
+    platform::FileStamp stamp;
+    const std::vector<AnsiString> ours =
+        platform::StampOf(Alias()).exists ? readLines(Alias(), stamp, false) : std::vector<AnsiString>{};
+    const std::vector<AnsiString> theirs = readLines(dir_ + copy, stamp, false);
+    const auto merged = MergeNames(base("ALIAS"), ours, theirs);
+    if (!merged) {
+        tell(copy, platform::Cp1250("Zoznam skupín zmenili naraz dva počítače a zmeny sa nedajú spojiť bez rizika. "
+                                    "Platí súbor ALIAS; druhá verzia zostáva v súbore ") +
+                       copy + platform::Cp1250(". Porovnaj ich a skupiny uprav ručne."));
+        return false;
+    }
+    if (*merged != ours) platform::ReplaceWholeFile(resolve(Alias()), platform::JoinLines(*merged));
+    platform::DeleteFile(dir_ + copy);
+    remember(Alias(), platform::StampOf(Alias()), &*merged, false);
+    return *merged != ours;
+}
+
+bool DataFolder::mergeOrphan(int number, const std::vector<AnsiString>& groupNames, SyncChanges& changes) {
+    const AnsiString orphan = "velpar" + platform::IntToStr(number) + ".txt";
+    // The names this machine knew when that number was a group's.
+    int target = -1;
+    for (int age = 0; age <= 4 && target < 0; ++age) {
+        const auto before = names(age);
+        if (!before || static_cast<int>(before->size()) < number) continue;
+        target = FindGroupAgain(*before, number - 1, groupNames);
+    }
+    // A file no name this machine knew stood for: a leftover that the next
+    // new group of that number takes over, as it always did.
+    if (target < 0) return false;
+    const AnsiString targetFile = GroupFile(target);
+    platform::FileStamp stamp;
+    const std::vector<AnsiString> ours =
+        platform::StampOf(targetFile).exists ? readLines(targetFile, stamp, false) : std::vector<AnsiString>{};
+    // The group's file must already stand where the names say: while the
+    // engine is still bringing another computer's renumbering, the target
+    // still holds what this machine last saw there under another name.
+    const auto targetBase = base(nameOf(targetFile));
+    const auto orphanBase = base(orphan);
+    if (targetBase && *targetBase == ours && !(orphanBase && *orphanBase == ours)) return false;
+    const std::vector<AnsiString> theirs = readLines(dir_ + orphan, stamp, false);
+    const std::vector<AnsiString> merged =
+        orphanBase ? MergeLines(*orphanBase, ours, theirs) : UnionLines(ours, theirs);
+    if (merged != ours) platform::ReplaceWholeFile(resolve(targetFile), platform::JoinLines(merged));
+    platform::DeleteFile(dir_ + orphan);
+    moveBase(orphan, {});
+    remember(targetFile, platform::StampOf(targetFile), &merged, false);
+    changes.groupFiles.insert(targetFile);
+    return true;
+}
+
+void DataFolder::Moved(const AnsiString& from, const AnsiString& to) {
+    const auto it = known_.find(from);
+    Known moved = it == known_.end() ? Known{} : it->second;
+    moved.stamp = platform::FileStamp{};
+    moved.stamp.exists = true;
+    moved.stamp.size = ~0ULL; // matches no file: the next save merges
+    known_[to] = moved;
+    if (from != to) known_.erase(from);
+}
+
+DataFolder::SyncChanges DataFolder::MergeSyncedCopies() {
+    SyncChanges changes;
+    std::vector<AnsiString> names = platform::FileNamesIn(dir_);
+    std::sort(names.begin(), names.end());
+    // ALIAS first: the group files are found by its names.
+    for (const AnsiString& name : names) {
+        const auto original = ConflictCopyOf(name);
+        if (!original || *original != "ALIAS") continue;
+        try {
+            if (mergeAliasCopy(name)) changes.groupNames = true;
+        } catch (const EFileError& e) {
+            tell(name, e.Message());
+        }
+    }
+    for (const AnsiString& name : names) {
+        const auto original = ConflictCopyOf(name);
+        if (!original || *original == "ALIAS") continue;
+        try {
+            if (groupNumber(*original) > 0) {
+                if (mergeGroupCopy(*original, name)) changes.groupFiles.insert(dir_ + *original);
+            } else if (*original == "NASTAV.ANO" || *original == "NASTAV1.ANO" || *original == groups::JournalName ||
+                       *original == "brevalo.lock") {
+                // This machine's own settings and journal hold.
+                platform::DeleteFile(dir_ + name);
+            }
+        } catch (const EFileError& e) {
+            tell(name, e.Message());
+        }
+    }
+    // Group files beyond the names: left by another computer's save that
+    // crossed this machine's renumbering (or the other way round).
+    if (platform::FileExists(dir_ + groups::JournalName)) return changes;
+    std::vector<AnsiString> groupNames;
+    try {
+        platform::FileStamp stamp;
+        if (platform::StampOf(Alias()).exists) groupNames = readLines(Alias(), stamp, false);
+    } catch (const EFileError&) {
+        return changes;
+    }
+    if (groupNames.empty()) return changes;
+    for (const AnsiString& name : names) {
+        const int n = groupNumber(name);
+        if (n <= static_cast<int>(groupNames.size()) || !platform::FileExists(dir_ + name)) continue;
+        try {
+            mergeOrphan(n, groupNames, changes);
+        } catch (const EFileError& e) {
+            tell(name, e.Message());
+        }
+    }
+    return changes;
+}
+
 void DataFolder::RecoverInterruptedWork() {
     for (const AnsiString& name : platform::FileNamesIn(dir_))
         if (IsLeftoverOfSave(name)) platform::DeleteFile(dir_ + name);
@@ -291,8 +539,30 @@ void DataFolder::RecoverInterruptedWork() {
                 if (m.from == "velpar1.txt" && exists(m.to)) firstSetAside = true;
             if (firstSetAside && platform::FileSize(FirstGroup()) == 0) platform::DeleteFile(FirstGroup());
         }
-        for (auto m = journal->moves.rbegin(); m != journal->moves.rend(); ++m)
-            if (exists(m->to) && !exists(m->from)) platform::RenameFile(dir_ + m->to, dir_ + m->from);
+        for (auto m = journal->moves.rbegin(); m != journal->moves.rend(); ++m) {
+            if (!exists(m->to)) continue;
+            if (!exists(m->from)) {
+                platform::RenameFile(dir_ + m->to, dir_ + m->from);
+                continue;
+            }
+            // Both there: a save on another computer wrote the group's file
+            // again meanwhile. The moved file is merged back into it, every
+            // line of either, never dropped unread.
+            try {
+                platform::FileStamp stamp;
+                const std::vector<AnsiString> now = readLines(dir_ + m->from, stamp, false);
+                const std::vector<AnsiString> moved = readLines(dir_ + m->to, stamp, false);
+                const std::vector<AnsiString> merged = UnionLines(now, moved);
+                if (merged != now) platform::ReplaceWholeFile(resolve(dir_ + m->from), platform::JoinLines(merged));
+                platform::DeleteFile(dir_ + m->to);
+            } catch (const EFileError& e) {
+                // Kept, with the journal, for the next start; and said.
+                if (Notify)
+                    Notify(platform::Cp1250("Prerušené mazanie skupín sa nedalo vrátiť: súbor ") + m->to +
+                           platform::Cp1250(" zostáva v priečinku DATA. ") + e.Message());
+                return;
+            }
+        }
     }
     platform::DeleteFile(journalFile);
 }
@@ -320,11 +590,18 @@ void DataFolder::DeleteGroups(int groupCount, const std::vector<int>& positions,
                              platform::Cp1250(" nie je obyčajný súbor; skupiny sa nezmazali."));
         existing.insert(i + 1);
     }
+    // A deleted group's file is set aside under a name no file has: one
+    // left by a deletion cut short is never written over unread.
+    long long aside = 0;
+    const auto nextAside = [&] {
+        AnsiString name;
+        do name = "velpar.deleted" + platform::IntToStr(++aside);
+        while (platform::FileExists(dir_ + name));
+        return name;
+    };
     for (const groups::FileMove& m : groups::MovesOfExistingFiles(plan, std::move(existing))) {
         const AnsiString from = nameOf(GroupFile(m.from - 1));
-        const AnsiString to =
-            m.to == 0 ? "velpar.deleted" + platform::IntToStr(static_cast<long long>(journal.moves.size()) + 1)
-                      : nameOf(GroupFile(m.to - 1));
+        const AnsiString to = m.to == 0 ? nextAside() : nameOf(GroupFile(m.to - 1));
         journal.moves.push_back({from, to});
     }
     const AnsiString journalFile = dir_ + groups::JournalName;
@@ -334,7 +611,6 @@ void DataFolder::DeleteGroups(int groupCount, const std::vector<int>& positions,
     bool createdFirst = false;
     try {
         for (const auto& m : journal.moves) {
-            if (groups::IsSetAside(m.to)) platform::DeleteFile(dir_ + m.to); // left by a deletion stopped before
             platform::MoveFile(dir_ + m.from, dir_ + m.to);
             ++done;
         }
@@ -358,7 +634,10 @@ void DataFolder::DeleteGroups(int groupCount, const std::vector<int>& positions,
     for (const auto& m : journal.moves)
         if (groups::IsSetAside(m.to)) platform::DeleteFile(dir_ + m.to);
     platform::DeleteFile(journalFile);
-    remember(Alias(), platform::StampOf(Alias()), nullptr);
+    // The bases move with their files: each group keeps its own.
+    for (const auto& m : journal.moves) moveBase(m.from, groups::IsSetAside(m.to) ? AnsiString() : m.to);
+    baseStamp_.clear();
+    remember(Alias(), platform::StampOf(Alias()), &newNames, true);
     // The group files moved: what was known of them is no longer theirs.
     for (auto it = known_.begin(); it != known_.end();) it = it->first == Alias() ? std::next(it) : known_.erase(it);
     tooLarge_.clear();

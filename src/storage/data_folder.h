@@ -77,6 +77,30 @@ public:
     // Renames a file that is there to a name that is not; false otherwise.
     bool Rename(const AnsiString& from, const AnsiString& to);
 
+    // ---- several computers on one DATA through a file-sync engine
+    // The folder outside DATA where this machine keeps the last version of
+    // each group file and of ALIAS it saw: the base of a merge with what
+    // another computer changed. Nothing is kept while it is not set.
+    void SetStateFolder(const AnsiString& folder);
+    const AnsiString& StateFolder() const { return state_; }
+    // This machine's state folder for the data directory `dir`:
+    // ${XDG_STATE_HOME:-~/.local/state}/brevalo/<digest of DATA's real path>/.
+    static AnsiString StateFolderFor(const AnsiString& dir);
+    // What the engine left, put right: conflict copies of group files and
+    // ALIAS merged into their files and removed, those of the small files
+    // removed (this machine's version wins), a group file that no group
+    // name points at any more merged into the group it belongs to. What
+    // cannot be merged safely stays, and the user is told once.
+    struct SyncChanges {
+        bool groupNames = false;         // ALIAS changed
+        std::set<AnsiString> groupFiles; // group files changed
+        bool Any() const { return groupNames || !groupFiles.empty(); }
+    };
+    SyncChanges MergeSyncedCopies();
+    // A group's file renumbered elsewhere: what was known of `from` is the
+    // base of the next save to `to`, which counts as changed.
+    void Moved(const AnsiString& from, const AnsiString& to);
+
     // ---- start-up
     // Removes the temporary copies of saves cut short and finishes or
     // undoes a group deletion cut short (its journal).
@@ -97,6 +121,9 @@ public:
 
 private:
     AnsiString dir_;
+    AnsiString state_;
+    std::map<AnsiString, platform::FileStamp> baseStamp_; // the version kept as base
+    std::set<AnsiString> told_;                           // copies the user was told of
     unsigned long long limit_ = DefaultReadLimit;
     struct Known {
         platform::FileStamp stamp;
@@ -111,8 +138,23 @@ private:
     AnsiString resolve(const AnsiString& path) const;
     AnsiString realDir() const;
     bool isGroupFile(const AnsiString& path) const;
-    void remember(const AnsiString& path, const platform::FileStamp& stamp, const std::vector<AnsiString>* lines);
+    // What a file is now; `own`: this machine wrote it.
+    void remember(const AnsiString& path, const platform::FileStamp& stamp, const std::vector<AnsiString>* lines,
+                  bool own);
+    std::map<AnsiString, platform::FileStamp> lastWrite_; // this machine's own last version
     std::vector<AnsiString> readLines(const AnsiString& path, platform::FileStamp& stamp, bool notify);
+    // The base kept for a file of DATA (by its name); the names this
+    // machine knew, newest first (`age` 0 to 4).
+    std::optional<std::vector<AnsiString>> base(const AnsiString& name) const;
+    std::optional<std::vector<AnsiString>> names(int age) const;
+    std::optional<std::vector<AnsiString>> keptLines(const AnsiString& file) const;
+    void keepBase(const AnsiString& name, const std::vector<AnsiString>& lines);
+    void keepNames(const std::vector<AnsiString>& lines);
+    void moveBase(const AnsiString& from, const AnsiString& to); // "" to: dropped
+    void tell(const AnsiString& key, const AnsiString& message);
+    bool mergeGroupCopy(const AnsiString& original, const AnsiString& copy);
+    bool mergeAliasCopy(const AnsiString& copy);
+    bool mergeOrphan(int number, const std::vector<AnsiString>& groupNames, SyncChanges& changes);
 };
 
 } // namespace storage

@@ -7,26 +7,32 @@ namespace storage {
 
 std::vector<AnsiString> MergeLines(const std::vector<AnsiString>& base, const std::vector<AnsiString>& mine,
                                    const std::vector<AnsiString>& theirs) {
-    // What mine changed: per line, how many more (positive) or fewer.
-    std::unordered_map<AnsiString, long long> change;
-    for (const AnsiString& l : mine) ++change[l];
-    for (const AnsiString& l : base) --change[l];
+    struct Counts {
+        long long base = 0, mine = 0, theirs = 0;
+    };
+    std::unordered_map<AnsiString, Counts> counts;
+    for (const AnsiString& l : base) ++counts[l].base;
+    for (const AnsiString& l : mine) ++counts[l].mine;
+    for (const AnsiString& l : theirs) ++counts[l].theirs;
+    // How often each line stands in the result: the base's count, less the
+    // larger deletion, plus the larger addition of the two sides. A change
+    // both sides made counts once, so a base older than the sides' common
+    // version neither loses nor doubles a line.
+    std::unordered_map<AnsiString, long long> left;
+    for (const auto& [line, c] : counts) {
+        const long long deleted = std::max({0LL, c.base - c.mine, c.base - c.theirs});
+        const long long added = std::max({0LL, c.mine - c.base, c.theirs - c.base});
+        left[line] = std::max(0LL, c.base - deleted + added);
+    }
     std::vector<AnsiString> merged;
-    merged.reserve(theirs.size());
-    for (const AnsiString& l : theirs) {
-        const auto it = change.find(l);
-        if (it != change.end() && it->second < 0) {
-            ++it->second; // one of the removed copies
-            continue;
+    merged.reserve(theirs.size() + mine.size());
+    for (const std::vector<AnsiString>* side : {&theirs, &mine})
+        for (const AnsiString& l : *side) {
+            long long& n = left[l];
+            if (n <= 0) continue;
+            --n;
+            merged.push_back(l);
         }
-        merged.push_back(l);
-    }
-    for (const AnsiString& l : mine) {
-        const auto it = change.find(l);
-        if (it == change.end() || it->second <= 0) continue;
-        --it->second;
-        merged.push_back(l);
-    }
     return merged;
 }
 

@@ -8,10 +8,10 @@
 
 namespace storage {
 
-// `theirs` with the change from `base` to `mine` applied to it: a line whose
-// count fell from base to mine is removed from theirs that many times (as
-// far as theirs still holds it), a line whose count rose is added that many
-// times. Theirs keeps its order; added lines follow in mine's order.
+// Two versions of a group file merged over their base: a line whose count
+// fell on a side was deleted there, that many times; a line whose count
+// rose was added. Where both sides made the same change it counts once.
+// Theirs keeps its order; the lines only mine has follow in mine's order.
 std::vector<AnsiString> MergeLines(const std::vector<AnsiString>& base, const std::vector<AnsiString>& mine,
                                    const std::vector<AnsiString>& theirs);
 

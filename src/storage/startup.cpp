@@ -96,7 +96,10 @@ void TForm1::StartUp() {
 
     // Whatever a save or a deletion cut short left behind is put right
     // before anything is read.
+    Data.SetStateFolder(storage::DataFolder::StateFolderFor(DataDir));
     Data.RecoverInterruptedWork();
+    // What a file-sync engine brought meanwhile from another computer.
+    Data.MergeSyncedCopies();
 
     // The older single-file layout becomes group 1, unless group 1 is
     // already there (then velpar.txt stays and ALIAS is left alone, so

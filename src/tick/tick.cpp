@@ -16,6 +16,13 @@ void TForm1::Timer1Timer(TObject*) {
     // Clock.
     Panel15->SetCaption(platform::TimeText());
 
+    // About once a second: what a file-sync engine brought from another
+    // computer, merged in while nothing is being edited.
+    if (++SyncCheckTicks >= SyncCheckEvery) {
+        SyncCheckTicks = 0;
+        if (!ImportMode && SearchMode && !Panel12->Visible()) ShowSyncedChanges(Data.MergeSyncedCopies());
+    }
+
     // Characters left in the focused record field.
     if (Edit1->Focused())
         Panel32->SetCaption(platform::IntToStr(15 - static_cast<long long>(Edit1->Text().size())));

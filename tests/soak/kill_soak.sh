@@ -14,6 +14,8 @@ probe="$1"
 kills="$2"
 RANDOM="${3:-1}"
 work="$(mktemp -d)"
+# What the program keeps of DATA outside it stays with the run.
+export XDG_STATE_HOME="$work/state"
 trap 'rm -rf "$work"' EXIT
 
 # ---- the starting files: four groups of 4,000 records (about 300 KB each,

@@ -46,7 +46,9 @@ TEST(Merge, GroupFilesMergeAsMultisetsOfLines) {
     };
     const Case cases[] = {
         {"both add", {"a"}, {"a", "m"}, {"a", "t"}, {"a", "t", "m"}},
-        {"the same line added on both sides stays twice", {"a"}, {"a", "x"}, {"a", "x"}, {"a", "x", "x"}},
+        {"the same line added on both sides: one change", {"a"}, {"a", "x"}, {"a", "x"}, {"a", "x"}},
+        {"two copies added on one side", {"a"}, {"a", "x", "x"}, {"a"}, {"a", "x", "x"}},
+        {"a base older than both: nothing doubled", {}, {"y", "y2"}, {"y", "x"}, {"y", "x", "y2"}},
         {"a deletion here, an add there", {"a", "b"}, {"a"}, {"a", "b", "t"}, {"a", "t"}},
         {"one of two equal lines deleted", {"x", "x", "y"}, {"x", "y"}, {"x", "x", "y", "t"}, {"x", "y", "t"}},
         {"deleted on both sides", {"a", "b"}, {"a"}, {"a"}, {"a"}},

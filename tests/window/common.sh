@@ -50,6 +50,8 @@ cleanup() {
 # when the test ends.
 make_work_dir() {
     WORK="$(mktemp -d)"
+    # What the program keeps of DATA outside it stays with the test.
+    export XDG_STATE_HOME="$WORK/state"
     trap cleanup EXIT
     trap 'exit 130' INT TERM
 }

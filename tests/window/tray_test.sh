@@ -15,6 +15,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 need_tools Xvfb xdotool xprop xwininfo trayer openbox cmp
 
 WORK="$(mktemp -d)"
+export XDG_STATE_HOME="$WORK/state"
 TRAY_PID=""
 WM_PID=""
 stop_pid() {

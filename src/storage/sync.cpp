@@ -1,0 +1,59 @@
+// Several computers on one DATA through a file-sync engine: what the other
+// computers changed is merged in before every save and now and then while
+// the program waits, and a save follows its group where another computer
+// renumbered the groups.
+#include "app/form1.h"
+#include "storage/line_merge.h"
+
+bool TForm1::FollowOtherComputers() {
+    const storage::DataFolder::SyncChanges changes = Data.MergeSyncedCopies();
+    if (!changes.groupNames && !ChangedElsewhere(AliasFile)) {
+        ShowSyncedChanges(changes);
+        return true;
+    }
+    // The names changed under this machine: a deletion elsewhere renumbers
+    // the files, so the current group is found again by its name (and its
+    // neighbours where names repeat).
+    const std::vector<AnsiString> before = ListBox2->Items()->Lines();
+    const AnsiString name = CurrentGroup >= 0 && CurrentGroup < static_cast<int>(before.size())
+                                ? before[static_cast<size_t>(CurrentGroup)]
+                                : "";
+    const AnsiString was = CurrentGroupFile;
+    LoadLinesIfPresent(ListBox2->Items(), AliasFile);
+    const int now = storage::FindGroupAgain(before, CurrentGroup, ListBox2->Items()->Lines());
+    Panel11->SetCaption(platform::IntToStr(ListBox2->Items()->Count()));
+    if (now < 0) {
+        const int shown = std::max(0, std::min(CurrentGroup, ListBox2->Items()->Count() - 1));
+        SetCurrentGroup(shown);
+        SelectOnlyGroup(shown);
+        if (!ImportMode) ReturnToCurrentGroupAlone();
+        UpdateTitle();
+        Application->ShowMessage(platform::Cp1250("Skupinu „") + name +
+                                 platform::Cp1250("“ medzitým zmazal alebo premenoval iný počítač. Zmena sa neuložila; "
+                                                  "zoznam skupín ukazuje skupiny, ako sú teraz."));
+        return false;
+    }
+    SetCurrentGroup(now);
+    SelectOnlyGroup(now);
+    // The group's lines as this machine last read them are the base of the
+    // save into the file the group has now, which is then taken as changed.
+    Data.Moved(was, CurrentGroupFile);
+    UpdateTitle();
+    ShowSyncedChanges(changes);
+    return true;
+}
+
+void TForm1::ShowSyncedChanges(const storage::DataFolder::SyncChanges& changes) {
+    if (!changes.Any() || ImportMode) return;
+    if (changes.groupNames && SearchMode && !Panel12->Visible()) {
+        const int current = CurrentGroup;
+        LoadLinesIfPresent(ListBox2->Items(), AliasFile);
+        SelectOnlyGroup(std::min(current, ListBox2->Items()->Count() - 1));
+        Panel11->SetCaption(platform::IntToStr(ListBox2->Items()->Count()));
+    }
+    // The current group's file merged: shown again, unless marks or an edit
+    // would be lost by it (the next save merges then).
+    if (changes.groupFiles.count(CurrentGroupFile) && SearchMode && MarkedCount == 0 && SelectedGroupCount() == 1 &&
+        UnsavedRecordsFile.empty() && !Panel12->Visible())
+        ReloadCurrentGroup();
+}

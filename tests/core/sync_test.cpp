@@ -1,0 +1,166 @@
+// DATA kept equal on several computers by a file-sync engine: the conflict
+// copies it leaves are merged into their files, a group file left behind by
+// another computer's renumbering goes to its group, an interrupted deletion
+// meets another computer's save, and the engine's own files stay untouched.
+#include "groups/deletion_journal.h"
+#include "storage/data_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SyncTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp.isValid());
+        ASSERT_TRUE(QDir(tmp.path()).mkpath("DATA"));
+        ASSERT_TRUE(QDir(tmp.path()).mkpath("state"));
+        data.Open(tmp.path().toStdString() + "//DATA//");
+        data.SetStateFolder(tmp.path().toStdString() + "/state/");
+        data.Notify = [this](const AnsiString& m) { told.push_back(m); };
+    }
+    std::string in(const std::string& name) const { return tmp.path().toStdString() + "/DATA/" + name; }
+    static void write(const std::string& path, const std::string& bytes) {
+        QFile f(QString::fromStdString(path));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+    static std::string read(const std::string& path) {
+        QFile f(QString::fromStdString(path));
+        if (!f.open(QIODevice::ReadOnly)) return "<missing>";
+        return f.readAll().toStdString();
+    }
+    bool exists(const std::string& name) const { return QFile::exists(QString::fromStdString(in(name))); }
+    // The files as this machine last saw them: read through the door.
+    void seen(const std::string& name) { data.LoadLines(data.Dir() + name); }
+    QTemporaryDir tmp;
+    storage::DataFolder data;
+    std::vector<AnsiString> told;
+};
+
+// A group file changed on two computers at once: the engine keeps one
+// version and renames the other; both changes end in the file.
+TEST_F(SyncTest, AConflictCopyOfAGroupFileIsMergedAndRemoved) {
+    const std::string copy = "velpar1.sync-conflict-20261225-101010-ABCDEFG.txt";
+    struct Case {
+        const char* what;
+        bool base; // this machine saw the common version
+        std::string ours, theirs, merged;
+    };
+    const Case cases[] = {
+        {"an add on each side", true, "a\r\nb\r\nmine\r\n", "a\r\nb\r\ntheirs\r\n", "a\r\nb\r\ntheirs\r\nmine\r\n"},
+        {"a deletion here, an add there", true, "a\r\n", "a\r\nb\r\ntheirs\r\n", "a\r\ntheirs\r\n"},
+        {"no base: every line of either", false, "a\r\n", "a\r\nb\r\ntheirs\r\n", "a\r\nb\r\ntheirs\r\n"},
+    };
+    for (const Case& c : cases) {
+        QDir(QString::fromStdString(tmp.path().toStdString() + "/state")).removeRecursively();
+        data.SetStateFolder(tmp.path().toStdString() + "/state/");
+        write(in("velpar1.txt"), "a\r\nb\r\n");
+        if (c.base) seen("velpar1.txt");
+        write(in("velpar1.txt"), c.ours);
+        write(in(copy), c.theirs);
+        const auto changes = data.MergeSyncedCopies();
+        EXPECT_EQ(read(in("velpar1.txt")), c.merged) << c.what;
+        EXPECT_FALSE(exists(copy)) << c.what;
+        EXPECT_EQ(changes.groupFiles.size(), 1u) << c.what;
+    }
+}
+
+// The group names merge by place where that is safe; where it is not, both
+// versions stay and the user is told which files.
+TEST_F(SyncTest, GroupNamesMergeWhereSafeAndStayBothWhereNot) {
+    const std::string copy = "ALIAS.sync-conflict-20261225-101010-ABCDEFG";
+    write(in("ALIAS"), "A\r\nB\r\n");
+    seen("ALIAS");
+    write(in("ALIAS"), "Aa\r\nB\r\n");
+    write(in(copy), "A\r\nBb\r\n");
+    EXPECT_TRUE(data.MergeSyncedCopies().groupNames);
+    EXPECT_EQ(read(in("ALIAS")), "Aa\r\nBb\r\n");
+    EXPECT_FALSE(exists(copy));
+    EXPECT_TRUE(told.empty());
+
+    seen("ALIAS");
+    write(in("ALIAS"), "Aa\r\nBb\r\nC\r\n");
+    write(in(copy), "Aa\r\nBb\r\nD\r\n"); // a new group on each side: their files clash
+    data.MergeSyncedCopies();
+    EXPECT_EQ(read(in("ALIAS")), "Aa\r\nBb\r\nC\r\n");
+    EXPECT_TRUE(exists(copy)) << "kept for the user";
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(copy), std::string::npos) << told[0];
+    data.MergeSyncedCopies();
+    EXPECT_EQ(told.size(), 1u) << "told once";
+}
+
+// Of the small files, this machine's version holds; the engine's own files
+// are never touched.
+TEST_F(SyncTest, OtherCopiesGoAndTheEnginesOwnFilesStay) {
+    for (const char* name :
+         {"NASTAV.sync-conflict-20261225-101010-ABCDEFG.ANO", "NASTAV1.sync-conflict-20261225-101010-ABCDEFG.ANO",
+          "velpar.sync-conflict-20261225-101010-ABCDEFG.journal", "brevalo.sync-conflict-20261225-101010-ABCDEFG.lock"})
+        write(in(name), "x");
+    write(in("NASTAV1.ANO"), "1");
+    const char* engine[] = {".stignore", ".syncthing.velpar1.txt.tmp", "~syncthing~velpar1.txt.tmp"};
+    for (const char* name : engine) write(in(name), "engine");
+    ASSERT_TRUE(QDir(QString::fromStdString(in(""))).mkdir(".stfolder"));
+    data.RecoverInterruptedWork();
+    data.MergeSyncedCopies();
+    EXPECT_EQ(read(in("NASTAV1.ANO")), "1");
+    QStringList left =
+        QDir(QString::fromStdString(in(""))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{".stfolder", ".stignore", ".syncthing.velpar1.txt.tmp", "NASTAV1.ANO",
+                                 "~syncthing~velpar1.txt.tmp"}));
+}
+
+// Another computer deleted group A and renumbered; this machine saved group
+// C meanwhile into its old number, which the engine brought back. Its lines
+// go to C's file under its new number, and the file left behind goes.
+TEST_F(SyncTest, AGroupFileLeftBehindByARenumberingGoesToItsGroup) {
+    write(in("ALIAS"), "A\r\nB\r\nC\r\n");
+    write(in("velpar1.txt"), "a\r\n");
+    write(in("velpar2.txt"), "b\r\n");
+    write(in("velpar3.txt"), "c\r\n");
+    for (const char* n : {"ALIAS", "velpar1.txt", "velpar2.txt", "velpar3.txt"}) seen(n);
+    // This machine adds to C (its own save), the other's deletion arrives.
+    data.SaveLines(data.GroupFile(2), {"c", "new"});
+    write(in("ALIAS"), "B\r\nC\r\n");
+    write(in("velpar1.txt"), "b\r\n");
+    // Not yet: velpar2.txt still holds B as this machine saw it.
+    data.MergeSyncedCopies();
+    EXPECT_TRUE(exists("velpar3.txt")) << "the renumbering has not arrived whole";
+    write(in("velpar2.txt"), "c\r\n");
+    const auto changes = data.MergeSyncedCopies();
+    EXPECT_EQ(read(in("velpar2.txt")), "c\r\nnew\r\n");
+    EXPECT_FALSE(exists("velpar3.txt"));
+    EXPECT_EQ(changes.groupFiles.size(), 1u);
+    // A leftover no name of this machine stood for stays, unsaid.
+    write(in("velpar9.txt"), "old\r\n");
+    data.MergeSyncedCopies();
+    EXPECT_TRUE(exists("velpar9.txt"));
+    EXPECT_TRUE(told.empty());
+}
+
+// A deletion cut short after its first move, the move carried to another
+// computer, whose save writes the group's file again: the undo merges the
+// set-aside file back instead of leaving it to the next deletion.
+TEST_F(SyncTest, AnUndoneDeletionMergesTheSetAsideFileBack) {
+    write(in("ALIAS"), "A\r\nB\r\n");
+    write(in("velpar1.txt"), "a\r\n");
+    write(in("velpar.deleted1"), "b1\r\nb2\r\n");
+    groups::DeletionJournal journal;
+    journal.newAlias = groups::AliasDigest("A\r\n");
+    journal.moves = {{"velpar2.txt", "velpar.deleted1"}};
+    write(in(groups::JournalName), groups::JournalText(journal));
+    write(in("velpar2.txt"), "new\r\n"); // the other computer's add
+    data.RecoverInterruptedWork();
+    EXPECT_EQ(read(in("velpar2.txt")), "new\r\nb1\r\nb2\r\n");
+    EXPECT_FALSE(exists("velpar.deleted1"));
+    EXPECT_FALSE(exists(groups::JournalName));
+    EXPECT_EQ(read(in("ALIAS")), "A\r\nB\r\n");
+}
+
+} // namespace
