@@ -2,7 +2,9 @@
 // the user's change to the file as it is now, or says why it cannot.
 #include "form/form_fixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTest>
 
 namespace {
 
@@ -117,6 +119,53 @@ TEST_F(ExternalChange, GroupNamesChangedElsewhere) {
     EXPECT_TRUE(f()->ListBox2->Selected(1));
     EXPECT_EQ(f()->Panel19->Caption(), "1");
     EXPECT_EQ(Lines(f()->CheckListBox1), (std::vector<AnsiString>{"b1"}));
+}
+
+} // namespace
+
+namespace {
+
+// Another computer deleted a group and renumbered the files: a save goes to
+// the current group under its new number, found by its name; a group gone
+// elsewhere gets nothing, and the user is told.
+TEST_F(ExternalChange, ASaveFollowsItsGroupAcrossAnotherComputersRenumbering) {
+    struct Case {
+        const char* what;
+        std::string alias, velpar1, velpar2;
+        std::string written; // velpar2.txt afterwards
+        bool said;
+    };
+    const Case cases[] = {
+        {"A deleted elsewhere: C is group 2 now", "B\r\nC\r\n", "b1\r\n", "c1\r\n", " k               - t\r\nc1\r\n",
+         false},
+        {"C itself deleted elsewhere", "A\r\nB\r\n", "a1\r\n", "b1\r\n", "b1\r\n", true},
+    };
+    for (const Case& c : cases) {
+        Stop();
+        QDir(QString::fromStdString(WorkDir() + "/DATA")).removeRecursively();
+        WriteGroups({{"A", {"a1"}}, {"B", {"b1"}}, {"C", {"c1"}}});
+        WriteData("NASTAV1.ANO", "3");
+        WriteData("NASTAV.ANO", "0 0");
+        Start();
+        Messages.clear();
+        ASSERT_EQ(f()->CurrentGroup, 2);
+        WriteData("ALIAS", c.alias);
+        WriteData("velpar1.txt", c.velpar1);
+        WriteData("velpar2.txt", c.velpar2);
+        QFile::remove(QString::fromStdString(WorkDir() + "/DATA/velpar3.txt"));
+        f()->Edit1->SetText("k");
+        f()->Edit2->SetText("t");
+        QTest::mouseClick(f()->Button1->Widget(), Qt::LeftButton);
+        EXPECT_EQ(ReadData("velpar2.txt"), c.written) << c.what;
+        EXPECT_FALSE(DataExists("velpar3.txt")) << c.what;
+        EXPECT_EQ(ReadData("ALIAS"), c.alias) << c.what;
+        EXPECT_EQ(!Messages.empty(), c.said) << c.what;
+        if (!c.said) {
+            EXPECT_EQ(f()->CurrentGroup, 1) << c.what;
+            EXPECT_TRUE(f()->ListBox2->Selected(1));
+            EXPECT_EQ(Lines(f()->ListBox2), (std::vector<AnsiString>{"B", "C"}));
+        }
+    }
 }
 
 } // namespace
