@@ -9,18 +9,23 @@
 //   brevalo_sync_probe DIR new-group NAME
 //   brevalo_sync_probe DIR start
 //   brevalo_sync_probe DIR delete-group-killed GROUP US
+//   brevalo_sync_probe DIR --after FILE OPERATION...
 // Groups are named, lines given whole, all in UTF-8. delete-group-killed
 // SIGKILLs the program US microseconds after the deletion's first move
-// (0: right after it), the moment a deletion is most exposed.
+// (0: right after it), the moment a deletion is most exposed. With --after
+// the program starts at once and makes its change only once FILE exists (up
+// to a minute): a program that was already running when the other
+// machine's changes arrived.
 // Messages go to stderr as "message: TEXT" (UTF-8). Exit status: 0 done,
 // 2 usage, 3 no form (the start was refused, or failed: the message
-// says which), 4 the group or line named is not there.
+// says which), 4 the group or line named is not there, 5 FILE never came.
 #include "app/form1.h"
 #include "app/program.h"
 #include "platform/testing.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <dlfcn.h>
@@ -140,8 +145,24 @@ extern "C" int rename(const char* from, const char* to) {
     return r;
 }
 
+// Runs the event loop until the file exists; false after a minute.
+bool AwaitFile(const QString& path) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!QFileInfo::exists(path)) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 int main(int argc, char** argv) {
     std::vector<std::string> op(argv + std::min(argc, 2), argv + argc);
+    QString after;
+    if (op.size() >= 2 && op[0] == "--after") {
+        after = QString::fromLocal8Bit(op[1].c_str());
+        op.erase(op.begin(), op.begin() + 2);
+    }
     if (argc < 3 || !KnownOperation(op)) {
         std::fprintf(stderr, "usage: %s DIR OPERATION ARGUMENTS... (see the source)\n", argv[0]);
         return 2;
@@ -156,8 +177,13 @@ int main(int argc, char** argv) {
     RunProgram([&](TForm1* f) {
         created = true;
         // Once the window is up and the event loop runs, as after a start.
-        QTimer::singleShot(0, [f, &op] {
-            platform::Dispatch([&] { Operate(f, op); });
+        QTimer::singleShot(0, [f, &op, &after] {
+            if (!after.isEmpty() && !AwaitFile(after)) {
+                std::fprintf(stderr, "sync probe: %s never came\n", after.toLocal8Bit().constData());
+                status = 5;
+            } else {
+                platform::Dispatch([&] { Operate(f, op); });
+            }
             f->Close();
         });
     });
