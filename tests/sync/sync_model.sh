@@ -34,6 +34,7 @@ from_data() {
 # The model at the start: three groups of a few records with accents.
 model_start() {
     rm -rf "$MODEL" && mkdir -p "$MODEL/lines"
+    : >"$MODEL/gone"
     printf '%s\n' "Práca" "Domov" "Nákupy" >"$MODEL/groups"
     {
         record_line prac1 "porada o štvrtej"
@@ -143,9 +144,11 @@ expect_remove() {
     mv "$MODEL/tmp" "$MODEL/lines/$1"
 }
 
+# The group's lines are gone with it: found anywhere, they are misfiled.
 expect_delete_group() {
     awk -v n="$1" '$0 != n' "$MODEL/groups" >"$MODEL/tmp"
     mv "$MODEL/tmp" "$MODEL/groups"
+    cat "$MODEL/lines/$1" >>"$MODEL/gone"
     rm -f "$MODEL/lines/$1"
 }
 
@@ -200,6 +203,7 @@ check_sides() {
             misfiled=0 unexpected=0
             while IFS= read -r l; do
                 other="$(cd "$MODEL/lines" && { grep -lxF -e "$l" -- * 2>/dev/null || true; } | grep -vxF -e "$name" | head -n 1)"
+                [ -z "$other" ] && [ -f "$MODEL/gone" ] && grep -qxF -e "$l" "$MODEL/gone" && other=gone
                 if [ -n "$other" ]; then misfiled=$((misfiled + 1)); else unexpected=$((unexpected + 1)); fi
             done <<<"$extra"
             why="$why; $side: '$name' holds $misfiled misfiled and $unexpected unexpected:$(tr '\n' '|' <<<"$extra")"
