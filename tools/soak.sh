@@ -5,7 +5,10 @@
 #   tools/soak.sh kills [N]        N kills of the program while it saves (10000), see tests/soak
 #   tools/soak.sh race [SAVES]     another program saving a group file 10 times a second while
 #                                  the program saves it SAVES times (300): lines lost on each side
-#   tools/soak.sh                  all three
+#   tools/soak.sh sync [N]         N random changes (1000) by the programs on two machines whose
+#                                  DATA two Syncthing instances keep equal: records lost, misfiled
+#                                  and conflict copies left (see tests/sync)
+#   tools/soak.sh                  all four
 # Prints what was run and found; exits non-zero when a fuzzer crashed or a
 # file was found damaged.
 set -euo pipefail
@@ -70,19 +73,27 @@ race() {
     "$p" "$1" 100 20
 }
 
+sync() {
+    local p="$here/build/test/tests/brevalo_sync_probe"
+    [ -x "$p" ] || { echo "no $p: run ./run test first" >&2; exit 1; }
+    "$here/tests/sync/sync_soak.sh" "$p" "$1"
+}
+
 case "$what" in
     fuzz) fuzz "${2:-600}" ;;
     kills) kills "${2:-10000}" ;;
     race) race "${2:-300}" ;;
+    sync) sync "${2:-1000}" ;;
     all)
         rc=0
         fuzz 600 || rc=1
         kills 10000 || rc=1
         race 300 || rc=1
+        sync 1000 || rc=1
         exit "$rc"
         ;;
     *)
-        echo "usage: tools/soak.sh [fuzz [SECONDS] | kills [N] | race [SAVES]]" >&2
+        echo "usage: tools/soak.sh [fuzz [SECONDS] | kills [N] | race [SAVES] | sync [N]]" >&2
         exit 2
         ;;
 esac
