@@ -17,10 +17,16 @@ struct DeletionJournal {
 
     struct Move {
         AnsiString from, to; // file names inside DATA
+        // The moved file's inode (0: not known): a file at `to` with
+        // another one was not moved there, whatever its name.
+        unsigned long long inode = 0;
         bool operator==(const Move&) const = default;
     };
     std::vector<Move> moves;   // in the order they are made
     bool createdFirst = false; // an empty velpar1.txt stands in for no group
+    // The machine that made the deletion; a file-sync engine brings its
+    // journal to the others, which leave it to that machine. Empty: any.
+    AnsiString machine;
     bool operator==(const DeletionJournal&) const = default;
 };
 

@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QUuid>
 
 #include <algorithm>
 #include <cstdio>
@@ -100,6 +101,7 @@ void DataFolder::remember(const AnsiString& path, const platform::FileStamp& sta
         lastWrite_[path] = stamp;
     else
         lastWrite_.erase(path);
+    if (lines && path == Alias()) names_ = *lines;
     if (!lines || state_.empty() || path.compare(0, dir_.size(), dir_) != 0) return;
     // Every version of the names this machine knew, its own among them.
     if (path == Alias()) keepNames(*lines);
@@ -113,8 +115,123 @@ void DataFolder::remember(const AnsiString& path, const platform::FileStamp& sta
     }
 }
 
+AnsiString DataFolder::groupNameOf(const AnsiString& path) const {
+    for (size_t i = 0; i < names_.size(); ++i)
+        if (GroupFile(static_cast<int>(i)) == path) return names_[i];
+    return {};
+}
+
+void DataFolder::loadPending() {
+    if (pendingLoaded_ || state_.empty()) return;
+    pendingLoaded_ = true;
+    const auto kept = keptLines(state_ + "pending");
+    if (!kept) return;
+    // "=name", then "+line" and "-line" of that group.
+    Pending* p = nullptr;
+    for (const AnsiString& l : *kept) {
+        if (l.empty()) continue;
+        if (l[0] == '=') p = &pending_[l.substr(1)];
+        if (!p) continue;
+        if (l[0] == '+') p->added.push_back(l.substr(1));
+        if (l[0] == '-') p->deleted.push_back(l.substr(1));
+        if (l[0] == '@') {
+            unsigned long long d = 0, i = 0, s = 0;
+            long long m = 0, c = 0;
+            if (std::sscanf(l.c_str() + 1, "%llu %llu %llu %lld %lld", &d, &i, &s, &m, &c) == 5)
+                p->written = platform::FileStamp{true, d, i, s, m, c};
+        }
+    }
+}
+
+void DataFolder::savePending() {
+    if (state_.empty()) return;
+    std::vector<AnsiString> out;
+    for (const auto& [name, p] : pending_) {
+        if (p.added.empty() && p.deleted.empty()) continue;
+        out.push_back("=" + name);
+        const platform::FileStamp& w = p.written;
+        out.push_back("@" + std::to_string(w.device) + " " + std::to_string(w.inode) + " " + std::to_string(w.size) +
+                      " " + std::to_string(w.modifiedNs) + " " + std::to_string(w.changedNs));
+        for (const AnsiString& l : p.added) out.push_back("+" + l);
+        for (const AnsiString& l : p.deleted) out.push_back("-" + l);
+    }
+    try {
+        platform::ReplaceWholeFile(state_ + "pending", platform::JoinLines(out));
+    } catch (const EFileError&) {
+    }
+}
+
+void DataFolder::notePending(const AnsiString& path, const std::vector<AnsiString>& before,
+                             const std::vector<AnsiString>& after) {
+    const AnsiString name = groupNameOf(path);
+    if (name.empty() || state_.empty()) return;
+    loadPending();
+    std::map<AnsiString, long long> change;
+    for (const AnsiString& l : after) ++change[l];
+    for (const AnsiString& l : before) --change[l];
+    Pending& p = pending_[name];
+    const auto takeOut = [](std::vector<AnsiString>& v, const AnsiString& l) {
+        const auto it = std::find(v.begin(), v.end(), l);
+        if (it == v.end()) return false;
+        v.erase(it);
+        return true;
+    };
+    p.written = platform::StampOf(path);
+    bool any = false;
+    for (const auto& [line, n] : change) {
+        for (long long k = 0; k < n; ++k)
+            if (!takeOut(p.deleted, line)) p.added.push_back(line);
+        for (long long k = 0; k < -n; ++k)
+            if (!takeOut(p.added, line)) p.deleted.push_back(line);
+        any = any || n != 0;
+    }
+    if (any) savePending();
+}
+
+bool DataFolder::reconcile(const AnsiString& path, std::vector<AnsiString>& lines) {
+    const AnsiString name = groupNameOf(path);
+    if (name.empty() || state_.empty()) return false;
+    loadPending();
+    const auto it = pending_.find(name);
+    if (it == pending_.end() || (it->second.added.empty() && it->second.deleted.empty())) return false;
+    // This machine's own version still: nothing seen from outside yet.
+    if (platform::StampOf(path) == it->second.written) return false;
+    std::map<AnsiString, long long> have;
+    for (const AnsiString& l : lines) ++have[l];
+    std::map<AnsiString, long long> wantAdded;
+    for (const AnsiString& l : it->second.added) ++wantAdded[l];
+    std::vector<AnsiString> fixed = lines;
+    bool changed = false;
+    for (const auto& [line, n] : wantAdded)
+        for (long long k = have[line]; k < n; ++k) {
+            fixed.push_back(line);
+            changed = true;
+        }
+    for (const AnsiString& l : it->second.deleted) {
+        const auto at = std::find(fixed.begin(), fixed.end(), l);
+        if (at == fixed.end()) continue;
+        fixed.erase(at);
+        changed = true;
+    }
+    if (!changed) {
+        // Seen in a version from outside: done with.
+        pending_.erase(it);
+        savePending();
+        return false;
+    }
+    platform::ReplaceWholeFile(resolve(path), platform::JoinLines(fixed));
+    lines = std::move(fixed);
+    remember(path, platform::StampOf(path), &lines, true);
+    it->second.written = platform::StampOf(path);
+    savePending();
+    return true;
+}
+
 void DataFolder::SetStateFolder(const AnsiString& folder) {
     state_ = folder;
+    machine_.clear();
+    pending_.clear();
+    pendingLoaded_ = false;
     baseStamp_.clear();
     if (!state_.empty()) QDir().mkpath(QFile::decodeName(QByteArray::fromStdString(state_)));
 }
@@ -227,7 +344,9 @@ std::vector<AnsiString> DataFolder::LoadLines(const AnsiString& path, bool keep)
     std::vector<AnsiString> lines = readLines(path, stamp, true);
     // A version this machine wrote itself is no news from outside.
     const auto written = lastWrite_.find(path);
-    if (keep) remember(path, stamp, &lines, written != lastWrite_.end() && written->second == stamp);
+    const bool own = written != lastWrite_.end() && written->second == stamp;
+    if (keep) remember(path, stamp, &lines, own);
+    if (keep && !own && isGroupFile(path) && !tooLarge_.count(path)) reconcile(path, lines);
     return lines;
 }
 
@@ -272,6 +391,8 @@ std::optional<std::vector<AnsiString>> DataFolder::SaveLines(const AnsiString& p
                 throw;
             }
             remember(path, platform::StampOf(path), toWrite, !merged);
+            if (isGroupFile(path))
+                notePending(path, before && before->hasLines ? before->lines : std::vector<AnsiString>{}, lines);
             return merged;
         }
     } catch (...) {
@@ -442,6 +563,21 @@ void DataFolder::Moved(const AnsiString& from, const AnsiString& to) {
     if (from != to) known_.erase(from);
 }
 
+AnsiString DataFolder::MachineId() {
+    if (!machine_.empty() || state_.empty()) return machine_;
+    const AnsiString file = state_ + "machine";
+    if (const auto kept = keptLines(file); kept && !kept->empty() && !kept->front().empty()) {
+        machine_ = kept->front();
+        return machine_;
+    }
+    machine_ = QUuid::createUuid().toString(QUuid::Id128).left(16).toStdString();
+    try {
+        platform::ReplaceWholeFile(file, machine_ + "\r\n");
+    } catch (const EFileError&) {
+    }
+    return machine_;
+}
+
 DataFolder::SyncChanges DataFolder::MergeSyncedCopies() {
     SyncChanges changes;
     std::vector<AnsiString> names = platform::FileNamesIn(dir_);
@@ -469,6 +605,27 @@ DataFolder::SyncChanges DataFolder::MergeSyncedCopies() {
             }
         } catch (const EFileError& e) {
             tell(name, e.Message());
+        }
+    }
+    // This machine's own changes that a version from outside lacks.
+    loadPending();
+    if (!pending_.empty() && !names_.empty()) {
+        for (size_t i = 0; i < names_.size(); ++i) {
+            if (!pending_.count(names_[i])) continue;
+            const AnsiString file = GroupFile(static_cast<int>(i));
+            const platform::FileStamp now = platform::StampOf(file);
+            const auto written = lastWrite_.find(file);
+            if (written != lastWrite_.end() && written->second == now) continue;
+            try {
+                platform::FileStamp stamp;
+                std::vector<AnsiString> lines = now.exists ? readLines(file, stamp, false) : std::vector<AnsiString>{};
+                if (reconcile(file, lines))
+                    changes.groupFiles.insert(file);
+                else if (written != lastWrite_.end())
+                    lastWrite_.erase(written);
+            } catch (const EFileError& e) {
+                tell(file, e.Message());
+            }
         }
     }
     // Group files beyond the names: left by another computer's save that
@@ -514,6 +671,13 @@ void DataFolder::RecoverInterruptedWork() {
         platform::DeleteFile(journalFile);
         return;
     }
+    // Another computer's, brought by a file-sync engine: that one finishes
+    // or undoes it.
+    if (!journal->machine.empty() && journal->machine != MachineId()) return;
+    const auto inodeAt = [&](const AnsiString& name) {
+        struct stat file {};
+        return ::lstat((dir_ + name).c_str(), &file) == 0 ? static_cast<unsigned long long>(file.st_ino) : 0ULL;
+    };
     const auto exists = [&](const AnsiString& name) { return platform::FileExists(dir_ + name); };
     bool aliasWritten = false;
     try {
@@ -541,6 +705,10 @@ void DataFolder::RecoverInterruptedWork() {
         }
         for (auto m = journal->moves.rbegin(); m != journal->moves.rend(); ++m) {
             if (!exists(m->to)) continue;
+            // A move not made: the file at its target is another one (a
+            // save on another computer wrote a group's file there again).
+            if (m->inode != 0 && inodeAt(m->to) != m->inode) continue;
+            if (m->inode == 0 && exists(m->from)) continue; // an older journal cannot tell
             if (!exists(m->from)) {
                 platform::RenameFile(dir_ + m->to, dir_ + m->from);
                 continue;
@@ -581,6 +749,7 @@ void DataFolder::DeleteGroups(int groupCount, const std::vector<int>& positions,
     // a file has nothing to move. A link or other odd file in a group's
     // place stops the deletion before anything moves.
     std::set<int> existing;
+    std::map<int, unsigned long long> inodes; // of the file each number holds, step by step
     for (int i = 0; i < groupCount; ++i) {
         struct stat st {};
         const AnsiString f = GroupFile(i);
@@ -589,7 +758,9 @@ void DataFolder::DeleteGroups(int groupCount, const std::vector<int>& positions,
             throw EFileError(platform::Cp1250("Súbor ") + nameOf(f) +
                              platform::Cp1250(" nie je obyčajný súbor; skupiny sa nezmazali."));
         existing.insert(i + 1);
+        inodes[i + 1] = static_cast<unsigned long long>(st.st_ino);
     }
+    journal.machine = MachineId();
     // A deleted group's file is set aside under a name no file has: one
     // left by a deletion cut short is never written over unread.
     long long aside = 0;
@@ -602,7 +773,10 @@ void DataFolder::DeleteGroups(int groupCount, const std::vector<int>& positions,
     for (const groups::FileMove& m : groups::MovesOfExistingFiles(plan, std::move(existing))) {
         const AnsiString from = nameOf(GroupFile(m.from - 1));
         const AnsiString to = m.to == 0 ? nextAside() : nameOf(GroupFile(m.to - 1));
-        journal.moves.push_back({from, to});
+        const unsigned long long inode = inodes[m.from];
+        inodes.erase(m.from);
+        if (m.to != 0) inodes[m.to] = inode;
+        journal.moves.push_back({from, to, inode});
     }
     const AnsiString journalFile = dir_ + groups::JournalName;
     platform::ReplaceWholeFile(journalFile, groups::JournalText(journal));

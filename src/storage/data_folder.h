@@ -86,6 +86,9 @@ public:
     // This machine's state folder for the data directory `dir`:
     // ${XDG_STATE_HOME:-~/.local/state}/brevalo/<digest of DATA's real path>/.
     static AnsiString StateFolderFor(const AnsiString& dir);
+    // This machine, to the journals a file-sync engine carries between
+    // computers: a random name kept in the state folder.
+    AnsiString MachineId();
     // What the engine left, put right: conflict copies of group files and
     // ALIAS merged into their files and removed, those of the small files
     // removed (this machine's version wins), a group file that no group
@@ -122,6 +125,25 @@ public:
 private:
     AnsiString dir_;
     AnsiString state_;
+    AnsiString machine_;
+    // This machine's own changes of each group (by name) not yet seen in a
+    // version of its file that came from outside: a file-sync engine may
+    // have put another computer's version over them unmerged.
+    struct Pending {
+        std::vector<AnsiString> added, deleted;
+        platform::FileStamp written; // this machine's last version of the file
+    };
+    std::map<AnsiString, Pending> pending_;
+    std::vector<AnsiString> names_; // the group names as last read or written
+    bool pendingLoaded_ = false;
+    void loadPending();
+    void savePending();
+    AnsiString groupNameOf(const AnsiString& path) const;
+    void notePending(const AnsiString& path, const std::vector<AnsiString>& before,
+                     const std::vector<AnsiString>& after);
+    // A version from outside: this machine's own changes that it lacks are
+    // applied to it again (and written); those it holds are done with.
+    bool reconcile(const AnsiString& path, std::vector<AnsiString>& lines);
     std::map<AnsiString, platform::FileStamp> baseStamp_; // the version kept as base
     std::set<AnsiString> told_;                           // copies the user was told of
     unsigned long long limit_ = DefaultReadLimit;

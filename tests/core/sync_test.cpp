@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -146,21 +148,41 @@ TEST_F(SyncTest, AGroupFileLeftBehindByARenumberingGoesToItsGroup) {
 
 // A deletion cut short after its first move, the move carried to another
 // computer, whose save writes the group's file again: the undo merges the
-// set-aside file back instead of leaving it to the next deletion.
+// set-aside file back instead of leaving it to the next deletion, and the
+// move not yet made (C down to velpar2.txt) is not taken for made, though a
+// file stands at its target. Another computer's journal is left to it.
 TEST_F(SyncTest, AnUndoneDeletionMergesTheSetAsideFileBack) {
-    write(in("ALIAS"), "A\r\nB\r\n");
-    write(in("velpar1.txt"), "a\r\n");
-    write(in("velpar.deleted1"), "b1\r\nb2\r\n");
-    groups::DeletionJournal journal;
-    journal.newAlias = groups::AliasDigest("A\r\n");
-    journal.moves = {{"velpar2.txt", "velpar.deleted1"}};
-    write(in(groups::JournalName), groups::JournalText(journal));
-    write(in("velpar2.txt"), "new\r\n"); // the other computer's add
-    data.RecoverInterruptedWork();
-    EXPECT_EQ(read(in("velpar2.txt")), "new\r\nb1\r\nb2\r\n");
-    EXPECT_FALSE(exists("velpar.deleted1"));
-    EXPECT_FALSE(exists(groups::JournalName));
-    EXPECT_EQ(read(in("ALIAS")), "A\r\nB\r\n");
+    const auto inodeOf = [&](const std::string& name) {
+        struct stat st {};
+        return ::stat(in(name).c_str(), &st) == 0 ? static_cast<unsigned long long>(st.st_ino) : 0ULL;
+    };
+    for (const bool ours : {true, false}) {
+        write(in("ALIAS"), "A\r\nB\r\nC\r\n");
+        write(in("velpar1.txt"), "a\r\n");
+        write(in("velpar3.txt"), "c\r\n");
+        write(in("velpar.deleted1"), "b1\r\nb2\r\n"); // B's file, moved aside before the end came
+        groups::DeletionJournal journal;
+        journal.newAlias = groups::AliasDigest("A\r\nC\r\n");
+        journal.machine = ours ? data.MachineId() : AnsiString("another0machine1");
+        journal.moves = {{"velpar2.txt", "velpar.deleted1", inodeOf("velpar.deleted1")},
+                         {"velpar3.txt", "velpar2.txt", inodeOf("velpar3.txt")}};
+        write(in(groups::JournalName), groups::JournalText(journal));
+        write(in("velpar2.txt"), "new\r\n"); // the other computer's add to B
+        data.RecoverInterruptedWork();
+        if (ours) {
+            EXPECT_EQ(read(in("velpar2.txt")), "new\r\nb1\r\nb2\r\n");
+            EXPECT_EQ(read(in("velpar3.txt")), "c\r\n") << "C's move was never made";
+            EXPECT_FALSE(exists("velpar.deleted1"));
+            EXPECT_FALSE(exists(groups::JournalName));
+        } else {
+            EXPECT_TRUE(exists(groups::JournalName)) << "left to the machine that made it";
+            EXPECT_TRUE(exists("velpar.deleted1"));
+            EXPECT_EQ(read(in("velpar2.txt")), "new\r\n");
+        }
+        EXPECT_EQ(read(in("ALIAS")), "A\r\nB\r\nC\r\n");
+        QFile::remove(QString::fromStdString(in(groups::JournalName)));
+        QFile::remove(QString::fromStdString(in("velpar.deleted1")));
+    }
 }
 
 } // namespace

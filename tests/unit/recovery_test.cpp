@@ -27,6 +27,17 @@ TEST(DeletionJournal, ReadsBackWhatItWrote) {
     j.moves.clear();
     j.createdFirst = false;
     EXPECT_EQ(groups::ParseJournal(groups::JournalText(j)), j);
+    // The machine and each moved file's inode, for a journal another
+    // computer's sync brings along.
+    j.machine = "3f9a0c1d2b4e5f60";
+    j.moves = {{"velpar2.txt", "velpar.deleted1", 1234567}, {"velpar3.txt", "velpar2.txt", 18446744073709551615ULL}};
+    EXPECT_EQ(groups::ParseJournal(groups::JournalText(j)), j);
+    // A journal of the older kind still reads.
+    const auto older = groups::ParseJournal("brevalo deletion 2\r\nalias " + groups::AliasDigest("A\r\n") +
+                                            "\r\nmove velpar2.txt\tvelpar.deleted1\r\nend\r\n");
+    ASSERT_TRUE(older);
+    EXPECT_EQ(older->moves, (std::vector<groups::DeletionJournal::Move>{{"velpar2.txt", "velpar.deleted1", 0}}));
+    EXPECT_TRUE(older->machine.empty());
 }
 
 TEST(DeletionJournal, APartOrADamagedOneIsNone) {
