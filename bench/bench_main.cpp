@@ -515,6 +515,28 @@ void benchImportLoad(const Repeats& rep, int lines, double target) {
     });
     if (!ok) return fail("import load", size, "not every line shown", target);
     record("import load", size, std::move(ms), target);
+
+    // The same file converted and sorted by the system's tools, as the
+    // reference: the load may take at most twice its median.
+    const std::string file = QFile::encodeName(dir.Path() + "/big.txt").toStdString();
+    const std::string script = "iconv -f UTF-8 -t CP1250 \"$1\" | LC_ALL=C sort >/dev/null";
+    bool ran = true;
+    auto theirs = repeat(1, rep.slow, [&] {
+        std::vector<char*> argv{const_cast<char*>("/bin/sh"),      const_cast<char*>("-c"),
+                                const_cast<char*>(script.c_str()), const_cast<char*>("sh"),
+                                const_cast<char*>(file.c_str()),   nullptr};
+        pid_t pid = 0;
+        const auto start = Clock::now();
+        const int rc = posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv.data(), environ);
+        int status = 0;
+        if (rc == 0) waitpid(pid, &status, 0);
+        ran = ran && rc == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return msSince(start);
+    });
+    if (!ran) return fail("iconv | sort", size, "iconv or sort did not run", -1);
+    const size_t loadRow = rows.size() - 1;
+    record("iconv | sort", size, std::move(theirs), -1);
+    rows[loadRow].target = 2 * rows.back().median;
 }
 
 // `marked` checked lines of a file imported into a group of `lines` lines;

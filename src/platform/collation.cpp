@@ -28,7 +28,9 @@ namespace {
 // The collator of CompareText, with its settings: the walk below only
 // predicts what this one answers.
 const QCollator& collator() {
-    static const QCollator c = [] {
+    // One a thread: the sorts compare on several threads at once, and a
+    // collator is not to be shared between them.
+    thread_local const QCollator c = [] {
         QCollator k(QLocale(QLocale::Slovak, QLocale::Slovakia));
         k.setCaseSensitivity(Qt::CaseInsensitive);
         k.setIgnorePunctuation(false);

@@ -23,6 +23,12 @@ public:
     LinesModel(TListBox* owner, bool checkable) : owner_(owner), checkable_(checkable) {}
 
     int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : owner_->LineCount(); }
+    // The view asks for every row's index as it lays the rows out: the
+    // same answer as the base class's, without its three virtual calls.
+    QModelIndex index(int row, int column = 0, const QModelIndex& parent = {}) const override {
+        if (row < 0 || column != 0 || parent.isValid() || row >= owner_->LineCount()) return {};
+        return createIndex(row, 0);
+    }
 
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || index.row() >= owner_->LineCount()) return {};
@@ -329,6 +335,9 @@ platform::ListView* TListBox::View() const { return static_cast<platform::ListVi
 
 void TListBox::SetItemHeight(int height) {
     itemHeight_ = height;
+    // Rows of one height on a grid of that height: the view lays out a row
+    // without asking the delegate for its size.
+    View()->setGridSize(QSize(1, height));
     applyLook();
     View()->doItemsLayout();
 }

@@ -1,6 +1,7 @@
 #include "platform/text_lines.h"
 
 #include "platform/collation.h"
+#include "platform/parallel.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -42,42 +43,77 @@ int CompareText(std::string_view a, std::string_view b) { return CompareSlovak(a
 namespace {
 
 // Lines in no order: each line's base-letter key is made once, and most
-// comparisons are settled on the keys alone.
+// comparisons are settled on the keys alone. Large lists are cut into
+// pieces, each keyed and sorted on a thread of its own, then merged pairwise
+// side by side; the line number settles every tie, so the order is the one
+// a single sort gives.
+struct Key {
+    std::uint64_t head; // the first four classes, so most comparisons stay in the keys' array
+    const std::uint16_t* classes;
+    std::uint32_t line, length;
+    bool whole;
+};
+
 void sortInNoOrder(std::vector<AnsiString>& lines) {
-    struct Key {
-        std::uint64_t head; // the first four classes, so most comparisons stay in the keys' array
-        std::uint32_t line, begin, length;
-        bool whole;
-    };
-    std::vector<std::uint16_t> classes;
-    classes.reserve(lines.size() * 16); // no growing copies of a large array
-    std::vector<Key> keys;
-    keys.reserve(lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const auto begin = static_cast<std::uint32_t>(classes.size());
-        bool whole = false;
-        // A record's space and key: where most lines already differ.
-        AppendSlovakKey(lines[i], classes, whole, 16);
-        const auto length = static_cast<std::uint32_t>(classes.size() - begin);
-        std::uint64_t head = 0;
-        for (std::uint32_t k = 0; k < 4; ++k) head = head << 16 | (k < length ? classes[begin + k] : 0);
-        keys.push_back({head, static_cast<std::uint32_t>(i), begin, length, whole});
-    }
-    const std::uint16_t* c = classes.data();
-    // Equal lines keep their order: the line number settles a tie, so the
-    // faster unstable sort gives the stable order.
-    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+    const size_t n = lines.size();
+    constexpr size_t piecesAtLeast = 20000; // lines; smaller pieces cost more than they save
+    const size_t pieces = std::max<size_t>(1, std::min(ParallelThreads(), n / piecesAtLeast));
+    std::vector<std::vector<std::uint16_t>> classes(pieces);
+    std::vector<Key> keys(n);
+    const auto less = [&](const Key& a, const Key& b) {
         if (a.head != b.head && a.length >= 4 && b.length >= 4) return a.head < b.head;
-        const std::uint32_t n = std::min(a.length, b.length);
-        const auto [pa, pb] = std::mismatch(c + a.begin, c + a.begin + n, c + b.begin);
-        if (pa != c + a.begin + n) return *pa < *pb;
+        const std::uint32_t m = std::min(a.length, b.length);
+        const auto [pa, pb] = std::mismatch(a.classes, a.classes + m, b.classes);
+        if (pa != a.classes + m) return *pa < *pb;
         if (a.length < b.length && a.whole) return true;
         if (b.length < a.length && b.whole) return false;
         const int r = CompareSlovak(lines[a.line], lines[b.line]);
         return r != 0 ? r < 0 : a.line < b.line;
+    };
+    const auto bound = [&](size_t piece) { return n * piece / pieces; };
+    ParallelFor(pieces, [&](size_t piece) {
+        std::vector<std::uint16_t>& c = classes[piece];
+        const size_t from = bound(piece), to = bound(piece + 1);
+        c.reserve((to - from) * 16); // no growing copies: the keys point into it
+        std::vector<std::uint32_t> begins;
+        begins.reserve(to - from);
+        for (size_t i = from; i < to; ++i) {
+            begins.push_back(static_cast<std::uint32_t>(c.size()));
+            bool whole = false;
+            // A record's space and key: where most lines already differ.
+            AppendSlovakKey(lines[i], c, whole, 16);
+            const auto length = static_cast<std::uint32_t>(c.size() - begins.back());
+            std::uint64_t head = 0;
+            for (std::uint32_t k = 0; k < 4; ++k) head = head << 16 | (k < length ? c[begins.back() + k] : 0);
+            keys[i] = {head, nullptr, static_cast<std::uint32_t>(i), length, whole};
+        }
+        for (size_t i = from; i < to; ++i) keys[i].classes = c.data() + begins[i - from];
+        std::sort(keys.begin() + static_cast<std::ptrdiff_t>(from), keys.begin() + static_cast<std::ptrdiff_t>(to),
+                  less);
     });
+    // Sorted pieces merged two by two, the pairs of a round side by side.
+    std::vector<size_t> bounds;
+    for (size_t p = 0; p <= pieces; ++p) bounds.push_back(bound(p));
+    std::vector<Key> merged(bounds.size() > 2 ? n : 0);
+    while (bounds.size() > 2) {
+        const size_t pairs = (bounds.size() - 1) / 2;
+        ParallelFor(pairs, [&](size_t p) {
+            const auto at = [&](std::vector<Key>& v, size_t i) { return v.begin() + static_cast<std::ptrdiff_t>(i); };
+            std::merge(at(keys, bounds[2 * p]), at(keys, bounds[2 * p + 1]), at(keys, bounds[2 * p + 1]),
+                       at(keys, bounds[2 * p + 2]), at(merged, bounds[2 * p]), less);
+        });
+        // A piece without a partner is carried over as it is.
+        if ((bounds.size() - 1) % 2 == 1)
+            std::copy(keys.begin() + static_cast<std::ptrdiff_t>(bounds[bounds.size() - 2]), keys.end(),
+                      merged.begin() + static_cast<std::ptrdiff_t>(bounds[bounds.size() - 2]));
+        keys.swap(merged);
+        std::vector<size_t> next;
+        for (size_t i = 0; i < bounds.size(); i += 2) next.push_back(bounds[i]);
+        if (next.back() != n) next.push_back(n);
+        bounds = std::move(next);
+    }
     std::vector<AnsiString> sorted;
-    sorted.reserve(lines.size());
+    sorted.reserve(n);
     for (const Key& k : keys) sorted.push_back(std::move(lines[k.line]));
     lines = std::move(sorted);
 }

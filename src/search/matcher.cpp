@@ -1,5 +1,6 @@
 #include "search/matcher.h"
 
+#include "platform/parallel.h"
 #include "search/fold.h"
 
 #include <bit>
@@ -232,6 +233,27 @@ void FoldedText::findIn(size_t firstLine, size_t endLine, std::string_view needl
             p = hit + 1;
         }
     }
+}
+
+void FindLinesInEach(const std::vector<const FoldedText*>& texts, std::string_view needle,
+                     std::vector<std::vector<std::uint32_t>>& out) {
+    out.resize(texts.size());
+    // Groups in batches of about 256 KB of text: enough to be worth a
+    // thread's turn, small enough to share the work evenly.
+    std::vector<size_t> batches{0};
+    size_t bytes = 0;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        out[i].clear();
+        bytes += texts[i]->Bytes();
+        if (bytes >= (size_t{256} << 10)) {
+            batches.push_back(i + 1);
+            bytes = 0;
+        }
+    }
+    if (batches.back() != texts.size()) batches.push_back(texts.size());
+    platform::ParallelFor(batches.size() - 1, [&](size_t b) {
+        for (size_t i = batches[b]; i < batches[b + 1]; ++i) texts[i]->FindLines(needle, out[i]);
+    });
 }
 
 AnsiString ResultLine(std::string_view groupName, std::string_view line) {

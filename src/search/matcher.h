@@ -38,6 +38,11 @@ private:
     void findIn(size_t firstLine, size_t endLine, std::string_view needle, std::vector<std::uint32_t>& out) const;
 };
 
+// FindLines for each of `texts`, side by side on the processor's cores:
+// out[i] gets the lines of texts[i], exactly as FindLines would give them.
+void FindLinesInEach(const std::vector<const FoldedText*>& texts, std::string_view foldedNeedle,
+                     std::vector<std::vector<std::uint32_t>>& out);
+
 // The first place in [begin, end) where `needle` (not empty) starts, or end.
 const char* FindBytes(const char* begin, const char* end, std::string_view needle);
 

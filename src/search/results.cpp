@@ -1,21 +1,26 @@
 #include "search/results.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace search {
 
 void Results::AddGroup(const AnsiString& name, std::shared_ptr<const FoldedText> text,
-                       const std::vector<std::uint32_t>& lines) {
+                       std::vector<std::uint32_t> lines) {
     if (lines.empty()) return;
-    const auto group = static_cast<std::uint32_t>(groups_.size());
-    groups_.push_back({name, std::move(text)});
-    // Grown by doubling: reserving each group's exact share would copy all
-    // results found so far once per group.
-    for (std::uint32_t l : lines) found_.push_back({group, l});
+    const size_t n = lines.size();
+    groups_.push_back({name, std::move(text), std::move(lines), count_});
+    count_ += n;
 }
 
 AnsiString Results::Line(int index) const {
-    const Found& f = found_.at(static_cast<size_t>(index));
-    const Group& g = groups_[f.group];
-    return ResultLine(g.name, g.text->Line(f.line));
+    if (index < 0 || static_cast<size_t>(index) >= count_) throw std::out_of_range("search::Results::Line");
+    const auto at = static_cast<size_t>(index);
+    // The last group whose first result is at or before it.
+    const auto g = std::upper_bound(groups_.begin(), groups_.end(), at,
+                                    [](size_t i, const Group& group) { return i < group.first; }) -
+                   1;
+    return ResultLine(g->name, g->text->Line(g->lines[at - g->first]));
 }
 
 } // namespace search

@@ -11,22 +11,23 @@ namespace search {
 
 class Results : public TLineSource {
 public:
-    // Adds the lines of one group, by their indices in `text`.
-    void AddGroup(const AnsiString& name, std::shared_ptr<const FoldedText> text,
-                  const std::vector<std::uint32_t>& lines);
-    int Count() const override { return static_cast<int>(found_.size()); }
+    // Adds the lines of one group, by their indices in `text`, after the
+    // groups added before.
+    void AddGroup(const AnsiString& name, std::shared_ptr<const FoldedText> text, std::vector<std::uint32_t> lines);
+    int Count() const override { return static_cast<int>(count_); }
     AnsiString Line(int index) const override;
 
 private:
     struct Group {
         AnsiString name;
         std::shared_ptr<const FoldedText> text;
+        std::vector<std::uint32_t> lines;
+        size_t first; // the index of its first result
     };
-    struct Found {
-        std::uint32_t group, line;
-    };
+    // Each group keeps its own lines: a search with a million results
+    // copies none of them into one list.
     std::vector<Group> groups_;
-    std::vector<Found> found_;
+    size_t count_ = 0;
 };
 
 } // namespace search

@@ -10,19 +10,28 @@ void TForm1::Search() {
     auto results = std::make_shared<search::Results>();
     if (!needle.empty()) {
         // Every group, in the group list's order; its lines in file order.
-        std::vector<std::uint32_t> lines;
+        // The files are taken in order (a file that cannot be read stops
+        // the search with what was found before it), then searched side by
+        // side.
+        std::vector<std::shared_ptr<const search::FoldedText>> texts;
+        std::exception_ptr unread;
         SearchFiles->Refresh();
         try {
-            for (int i = 0; i < ListBox2->Items()->Count(); ++i) {
-                auto text = SearchFiles->Get(GroupFileName(i));
-                lines.clear();
-                text->FindLines(needle, lines);
-                results->AddGroup(ListBox2->Items()->Strings(i), std::move(text), lines);
-            }
+            for (int i = 0; i < ListBox2->Items()->Count(); ++i) texts.push_back(SearchFiles->Get(GroupFileName(i)));
         } catch (...) {
-            // A file that cannot be read stops the search with what it found.
+            unread = std::current_exception();
+        }
+        std::vector<const search::FoldedText*> plain;
+        plain.reserve(texts.size());
+        for (const auto& t : texts) plain.push_back(t.get());
+        std::vector<std::vector<std::uint32_t>> lines;
+        search::FindLinesInEach(plain, needle, lines);
+        for (size_t i = 0; i < texts.size(); ++i)
+            results->AddGroup(ListBox2->Items()->Strings(static_cast<int>(i)), std::move(texts[i]),
+                              std::move(lines[i]));
+        if (unread) {
             if (results->Count() > 0) ListBox3->SetLineSource(results);
-            throw;
+            std::rethrow_exception(unread);
         }
     }
     // No results: the strip says so.

@@ -129,6 +129,37 @@ TEST(Match, FindLinesEqualsAPlainSearchOfEveryLine) {
     }
 }
 
+// Many groups searched side by side, among them empty ones and one larger
+// than the rest: each gets what FindLines alone gives it.
+TEST(Match, FindLinesInEachEqualsFindLinesOfEach) {
+    std::mt19937 rng(21);
+    const char letters[] = {'a', 'b', 'k', 'O', '\xF4', ' '};
+    std::vector<FoldedText> texts;
+    for (int g = 0; g < 300; ++g) {
+        std::string file;
+        const int count = g % 17 == 0 ? 0 : g == 5 ? 20000 : static_cast<int>(rng() % 300);
+        for (int i = 0; i < count; ++i) {
+            std::string line(rng() % 60, ' ');
+            for (char& c : line) c = letters[rng() % std::size(letters)];
+            file += line + "\r\n";
+        }
+        texts.emplace_back(file);
+    }
+    std::vector<const FoldedText*> plain;
+    for (const auto& t : texts) plain.push_back(&t);
+    std::vector<std::vector<std::uint32_t>> each{{7, 7}}; // what was there goes
+    for (const char* query : {"a", "ko", "\xF4k", "bak", "zzz"}) {
+        const AnsiString needle = search::FoldText(query);
+        search::FindLinesInEach(plain, needle, each);
+        ASSERT_EQ(each.size(), texts.size());
+        for (size_t g = 0; g < texts.size(); ++g) {
+            std::vector<std::uint32_t> alone;
+            texts[g].FindLines(needle, alone);
+            ASSERT_EQ(each[g], alone) << "group " << g << ", text '" << query << "'";
+        }
+    }
+}
+
 TEST(Match, LinesKeepTheirBytes) {
     const FoldedText text(" Pe\x9Ater - \x8A\x61ty\r\n\r\nlast");
     ASSERT_EQ(text.LineCount(), 3u);

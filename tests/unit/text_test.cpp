@@ -107,9 +107,12 @@ TEST(SortLines, EqualsAStableSortByCompareText) {
         for (size_t i = 0; i < n; ++i) l += pieces[rng() % std::size(pieces)];
         return l;
     };
-    for (const size_t runs : {size_t{1}, size_t{3}, size_t{5000}}) {
+    // 70,000 lines in no order are sorted in three pieces side by side,
+    // merged in two rounds, one carrying a piece over.
+    const std::pair<size_t, size_t> cases[] = {{5000, 1}, {5000, 3}, {5000, 5000}, {70000, 70000}};
+    for (const auto& [count, runs] : cases) {
         std::vector<AnsiString> lines;
-        for (int i = 0; i < 5000; ++i) lines.push_back(line());
+        for (size_t i = 0; i < count; ++i) lines.push_back(line());
         // `runs` stretches, each in order.
         const size_t per = lines.size() / runs;
         for (size_t r = 0; r < runs && per > 1; ++r)
@@ -119,6 +122,6 @@ TEST(SortLines, EqualsAStableSortByCompareText) {
         std::vector<AnsiString> want = lines;
         std::stable_sort(want.begin(), want.end(), [](auto& a, auto& b) { return platform::CompareText(a, b) < 0; });
         platform::SortLines(lines);
-        EXPECT_EQ(lines, want) << runs << " runs";
+        EXPECT_EQ(lines, want) << count << " lines, " << runs << " runs";
     }
 }
