@@ -116,6 +116,7 @@ void DataFolder::remember(const AnsiString& path, const platform::FileStamp& sta
 }
 
 AnsiString DataFolder::groupNameOf(const AnsiString& path) const {
+    if (!synced_) return {};
     for (size_t i = 0; i < names_.size(); ++i)
         if (GroupFile(static_cast<int>(i)) == path) return names_[i];
     return {};
@@ -227,8 +228,24 @@ bool DataFolder::reconcile(const AnsiString& path, std::vector<AnsiString>& line
     return true;
 }
 
+bool DataFolder::inSyncedFolder(const AnsiString& dir) {
+    char* real = ::realpath(dir.c_str(), nullptr);
+    if (!real) return false;
+    QDir d(QFile::decodeName(real));
+    std::free(real);
+    for (;;) {
+        // Syncthing's folder mark, Dropbox's, and the sync journal Nextcloud's
+        // client keeps in the folder's root.
+        if (d.exists(".stfolder") || d.exists(".dropbox") ||
+            !d.entryList({".sync_*.db", "._sync_*.db"}, QDir::Files | QDir::Hidden).isEmpty())
+            return true;
+        if (!d.cdUp()) return false;
+    }
+}
+
 void DataFolder::SetStateFolder(const AnsiString& folder) {
     state_ = folder;
+    synced_ = !folder.empty() && inSyncedFolder(dir_);
     machine_.clear();
     pending_.clear();
     pendingLoaded_ = false;

@@ -136,6 +136,10 @@ private:
     std::map<AnsiString, Pending> pending_;
     std::vector<AnsiString> names_; // the group names as last read or written
     bool pendingLoaded_ = false;
+    // DATA lies in a folder a file-sync engine keeps (its mark in DATA or a
+    // folder above): only there are own changes kept until seen.
+    bool synced_ = false;
+    static bool inSyncedFolder(const AnsiString& dir);
     void loadPending();
     void savePending();
     AnsiString groupNameOf(const AnsiString& path) const;
