@@ -1,7 +1,7 @@
 // The data folder: what DATA may hold, enforced at its one door, and saves
 // that meet another program's change.
+#include "core/data_dir_fixture.h"
 #include "platform/testing.h"
-#include "storage/data_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,36 +15,19 @@
 
 namespace {
 
-class DataFolderTest : public ::testing::Test {
+class DataFolderTest : public DataDirTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(tmp.isValid());
-        ASSERT_TRUE(QDir(tmp.path()).mkpath("DATA"));
+        DataDirTest::SetUp();
         ASSERT_TRUE(QDir(tmp.path()).mkpath("home"));
-        data.Open(tmp.path().toStdString() + "//DATA//");
-        data.Notify = [this](const AnsiString& m) { told.push_back(m); };
     }
     void TearDown() override { platform::testing::BeforeRename = nullptr; }
-    std::string in(const std::string& name) const { return tmp.path().toStdString() + "/DATA/" + name; }
     std::string home(const std::string& name) const { return tmp.path().toStdString() + "/home/" + name; }
     AnsiString file(const std::string& name) const { return data.Dir() + name; }
-    static void write(const std::string& path, const std::string& bytes) {
-        QFile f(QString::fromStdString(path));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    }
-    static std::string read(const std::string& path) {
-        QFile f(QString::fromStdString(path));
-        if (!f.open(QIODevice::ReadOnly)) return "<missing>";
-        return f.readAll().toStdString();
-    }
     static bool isLink(const std::string& path) {
         struct stat st {};
         return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
     }
-    QTemporaryDir tmp;
-    storage::DataFolder data;
-    std::vector<AnsiString> told;
 };
 
 // Links, devices, FIFOs and folders in a file's place: nothing is read

@@ -2,8 +2,8 @@
 // copies it leaves are merged into their files, a group file left behind by
 // another computer's renumbering goes to its group, an interrupted deletion
 // meets another computer's save, and the engine's own files stay untouched.
+#include "core/data_dir_fixture.h"
 #include "groups/deletion_journal.h"
-#include "storage/data_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,33 +15,16 @@
 
 namespace {
 
-class SyncTest : public ::testing::Test {
+class SyncTest : public DataDirTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(tmp.isValid());
-        ASSERT_TRUE(QDir(tmp.path()).mkpath("DATA"));
+        DataDirTest::SetUp();
         ASSERT_TRUE(QDir(tmp.path()).mkpath("state"));
-        data.Open(tmp.path().toStdString() + "//DATA//");
         data.SetStateFolder(tmp.path().toStdString() + "/state/");
-        data.Notify = [this](const AnsiString& m) { told.push_back(m); };
-    }
-    std::string in(const std::string& name) const { return tmp.path().toStdString() + "/DATA/" + name; }
-    static void write(const std::string& path, const std::string& bytes) {
-        QFile f(QString::fromStdString(path));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    }
-    static std::string read(const std::string& path) {
-        QFile f(QString::fromStdString(path));
-        if (!f.open(QIODevice::ReadOnly)) return "<missing>";
-        return f.readAll().toStdString();
     }
     bool exists(const std::string& name) const { return QFile::exists(QString::fromStdString(in(name))); }
     // The files as this machine last saw them: read through the door.
     void seen(const std::string& name) { data.LoadLines(data.Dir() + name); }
-    QTemporaryDir tmp;
-    storage::DataFolder data;
-    std::vector<AnsiString> told;
 };
 
 // A group file changed on two computers at once: the engine keeps one
