@@ -23,6 +23,22 @@ namespace storage {
 
 namespace {
 
+// The number N of "velparN.txt", or 0.
+int groupNumber(std::string_view name) {
+    constexpr std::string_view head = "velpar", tail = ".txt";
+    if (name.size() <= head.size() + tail.size() || name.substr(0, head.size()) != head ||
+        name.substr(name.size() - tail.size()) != tail)
+        return 0;
+    const std::string_view digits = name.substr(head.size(), name.size() - head.size() - tail.size());
+    if (digits.empty() || digits.size() > 6 || digits[0] == '0') return 0;
+    int n = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return 0;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
 AnsiString nameOf(const AnsiString& path) { return path.substr(path.find_last_of('/') + 1); }
 
 AnsiString megabytes(unsigned long long bytes) { return platform::IntToStr(static_cast<long long>(bytes >> 20)); }
@@ -117,9 +133,48 @@ void DataFolder::remember(const AnsiString& path, const platform::FileStamp& sta
 
 AnsiString DataFolder::groupNameOf(const AnsiString& path) const {
     if (!synced_) return {};
-    for (size_t i = 0; i < names_.size(); ++i)
-        if (GroupFile(static_cast<int>(i)) == path) return names_[i];
+    // The names as ALIAS holds them now: another computer may have
+    // renumbered the files since this machine last read them.
+    std::vector<AnsiString> now = names_;
+    try {
+        if (platform::StampOf(Alias()).exists)
+            now = platform::SplitLines(platform::ReadRegularFile(resolve(Alias()), 1 << 24).bytes);
+    } catch (const EFileError&) {
+    }
+    for (size_t i = 0; i < now.size(); ++i)
+        if (GroupFile(static_cast<int>(i)) == path) return now[i];
     return {};
+}
+
+AnsiString DataFolder::groupHolding(const std::vector<AnsiString>& lines, const AnsiString& preferred,
+                                    const AnsiString& besides) {
+    // The group file that shares the most lines with `lines`: a version of
+    // a group that a file-sync engine brought under another number (the
+    // two computers numbered the groups differently for a moment) goes to
+    // its own group, not to the one that has the number here.
+    if (lines.empty()) return preferred;
+    std::set<AnsiString> wanted(lines.begin(), lines.end());
+    const auto shared = [&](const AnsiString& file) {
+        long long n = 0;
+        try {
+            if (!platform::StampOf(file).exists) return 0LL;
+            platform::FileStamp stamp;
+            for (const AnsiString& l : readLines(file, stamp, false)) n += wanted.count(l) ? 1 : 0;
+        } catch (const EFileError&) {
+        }
+        return n;
+    };
+    AnsiString best = preferred;
+    long long most = shared(preferred);
+    for (const AnsiString& name : platform::FileNamesIn(dir_)) {
+        if (groupNumber(name) == 0 || dir_ + name == preferred || dir_ + name == besides) continue;
+        const long long n = shared(dir_ + name);
+        if (n > most) {
+            most = n;
+            best = dir_ + name;
+        }
+    }
+    return best;
 }
 
 void DataFolder::loadPending() {
@@ -483,39 +538,20 @@ void DataFolder::KeepDamagedFile(const AnsiString& path, const std::string& byte
                      platform::Cp1250(" sa nepodarilo uschovať: záložných kópií je už 100."));
 }
 
-namespace {
-
-// The number N of "velparN.txt", or 0.
-int groupNumber(std::string_view name) {
-    constexpr std::string_view head = "velpar", tail = ".txt";
-    if (name.size() <= head.size() + tail.size() || name.substr(0, head.size()) != head ||
-        name.substr(name.size() - tail.size()) != tail)
-        return 0;
-    const std::string_view digits = name.substr(head.size(), name.size() - head.size() - tail.size());
-    if (digits.empty() || digits.size() > 6 || digits[0] == '0') return 0;
-    int n = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return 0;
-        n = n * 10 + (c - '0');
-    }
-    return n;
-}
-
-} // namespace
-
 bool DataFolder::mergeGroupCopy(const AnsiString& original, const AnsiString& copy) {
     // Ours, theirs and the last version this machine saw; without one,
-    // every line of either.
+    // every line of either. Theirs goes to the group it is a version of.
     platform::FileStamp stamp;
-    const AnsiString file = dir_ + original;
+    const AnsiString file = groupHolding(readLines(dir_ + copy, stamp, false), dir_ + original);
     const std::vector<AnsiString> ours =
         platform::StampOf(file).exists ? readLines(file, stamp, false) : std::vector<AnsiString>{};
     const std::vector<AnsiString> theirs = readLines(dir_ + copy, stamp, false);
-    const auto kept = base(original);
+    const auto kept = file == dir_ + original ? base(original) : std::nullopt;
     const std::vector<AnsiString> merged = kept ? MergeLines(*kept, ours, theirs) : UnionLines(ours, theirs);
     if (merged != ours) platform::ReplaceWholeFile(resolve(file), platform::JoinLines(merged));
     platform::DeleteFile(dir_ + copy);
     remember(file, platform::StampOf(file), &merged, false);
+    lastMerged_ = file;
     return merged != ours;
 }
 
@@ -549,8 +585,11 @@ bool DataFolder::mergeOrphan(int number, const std::vector<AnsiString>& groupNam
     // A file no name this machine knew stood for: a leftover that the next
     // new group of that number takes over, as it always did.
     if (target < 0) return false;
-    const AnsiString targetFile = GroupFile(target);
     platform::FileStamp stamp;
+    const std::vector<AnsiString> theirs = readLines(dir_ + orphan, stamp, false);
+    // The group it shares its lines with, where that is another than the
+    // names say.
+    const AnsiString targetFile = groupHolding(theirs, GroupFile(target), dir_ + orphan);
     const std::vector<AnsiString> ours =
         platform::StampOf(targetFile).exists ? readLines(targetFile, stamp, false) : std::vector<AnsiString>{};
     // The group's file must already stand where the names say: while the
@@ -559,7 +598,6 @@ bool DataFolder::mergeOrphan(int number, const std::vector<AnsiString>& groupNam
     const auto targetBase = base(nameOf(targetFile));
     const auto orphanBase = base(orphan);
     if (targetBase && *targetBase == ours && !(orphanBase && *orphanBase == ours)) return false;
-    const std::vector<AnsiString> theirs = readLines(dir_ + orphan, stamp, false);
     const std::vector<AnsiString> merged =
         orphanBase ? MergeLines(*orphanBase, ours, theirs) : UnionLines(ours, theirs);
     if (merged != ours) platform::ReplaceWholeFile(resolve(targetFile), platform::JoinLines(merged));
@@ -614,7 +652,7 @@ DataFolder::SyncChanges DataFolder::MergeSyncedCopies() {
         if (!original || *original == "ALIAS") continue;
         try {
             if (groupNumber(*original) > 0) {
-                if (mergeGroupCopy(*original, name)) changes.groupFiles.insert(dir_ + *original);
+                if (mergeGroupCopy(*original, name)) changes.groupFiles.insert(lastMerged_);
             } else if (*original == "NASTAV.ANO" || *original == "NASTAV1.ANO" || *original == groups::JournalName ||
                        *original == "brevalo.lock") {
                 // This machine's own settings and journal hold.

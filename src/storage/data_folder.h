@@ -179,6 +179,9 @@ private:
     void moveBase(const AnsiString& from, const AnsiString& to); // "" to: dropped
     void tell(const AnsiString& key, const AnsiString& message);
     bool mergeGroupCopy(const AnsiString& original, const AnsiString& copy);
+    AnsiString groupHolding(const std::vector<AnsiString>& lines, const AnsiString& preferred,
+                            const AnsiString& besides = {});
+    AnsiString lastMerged_;
     bool mergeAliasCopy(const AnsiString& copy);
     bool mergeOrphan(int number, const std::vector<AnsiString>& groupNames, SyncChanges& changes);
 };
