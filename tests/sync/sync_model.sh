@@ -202,7 +202,7 @@ check_sides() {
             [ -n "$extra" ] || continue
             misfiled=0 unexpected=0
             while IFS= read -r l; do
-                other="$(cd "$MODEL/lines" && { grep -lxF -e "$l" -- * 2>/dev/null || true; } | grep -vxF -e "$name" | head -n 1)"
+                other="$(cd "$MODEL/lines" && { grep -lxF -e "$l" -- * 2>/dev/null || true; } | { grep -vxF -e "$name" || true; } | head -n 1)"
                 [ -z "$other" ] && [ -f "$MODEL/gone" ] && grep -qxF -e "$l" "$MODEL/gone" && other=gone
                 if [ -n "$other" ]; then misfiled=$((misfiled + 1)); else unexpected=$((unexpected + 1)); fi
             done <<<"$extra"
