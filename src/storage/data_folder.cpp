@@ -4,14 +4,10 @@
 #include "groups/renumber.h"
 #include "platform/text_lines.h"
 #include "storage/data_files.h"
+#include "storage/data_folder_names.h"
 #include "storage/line_merge.h"
 
-#include "storage/sync_names.h"
-
-#include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
-#include <QUuid>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,23 +19,8 @@ namespace storage {
 
 namespace {
 
-// The number N of "velparN.txt", or 0.
-int groupNumber(std::string_view name) {
-    constexpr std::string_view head = "velpar", tail = ".txt";
-    if (name.size() <= head.size() + tail.size() || name.substr(0, head.size()) != head ||
-        name.substr(name.size() - tail.size()) != tail)
-        return 0;
-    const std::string_view digits = name.substr(head.size(), name.size() - head.size() - tail.size());
-    if (digits.empty() || digits.size() > 6 || digits[0] == '0') return 0;
-    int n = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return 0;
-        n = n * 10 + (c - '0');
-    }
-    return n;
-}
-
-AnsiString nameOf(const AnsiString& path) { return path.substr(path.find_last_of('/') + 1); }
+using names::GroupNumber;
+using names::NameOf;
 
 AnsiString megabytes(unsigned long long bytes) { return platform::IntToStr(static_cast<long long>(bytes >> 20)); }
 
@@ -86,10 +67,7 @@ AnsiString DataFolder::resolve(const AnsiString& path) const {
 
 platform::FileContent DataFolder::Read(const AnsiString& path) const {
     platform::FileContent content = platform::ReadRegularFile(resolve(path), limit_);
-    if (!content.whole) {
-        const auto end = content.bytes.find_last_of("\r\n");
-        content.bytes.resize(end == std::string::npos ? 0 : end + 1);
-    }
+    if (!content.whole) names::KeepWholeLines(content.bytes);
     return content;
 }
 
@@ -126,254 +104,9 @@ void DataFolder::remember(const AnsiString& path, const platform::FileStamp& sta
     if (own) return;
     auto& kept = baseStamp_[path];
     if (!(kept == stamp) || !stamp.exists) {
-        keepBase(nameOf(path), *lines);
+        keepBase(NameOf(path), *lines);
         kept = stamp;
     }
-}
-
-AnsiString DataFolder::groupNameOf(const AnsiString& path) const {
-    if (!synced_) return {};
-    // The names as ALIAS holds them now: another computer may have
-    // renumbered the files since this machine last read them.
-    std::vector<AnsiString> now = names_;
-    try {
-        if (platform::StampOf(Alias()).exists)
-            now = platform::SplitLines(platform::ReadRegularFile(resolve(Alias()), 1 << 24).bytes);
-    } catch (const EFileError&) {
-    }
-    for (size_t i = 0; i < now.size(); ++i)
-        if (GroupFile(static_cast<int>(i)) == path) return now[i];
-    return {};
-}
-
-AnsiString DataFolder::groupHolding(const std::vector<AnsiString>& lines, const AnsiString& preferred,
-                                    const AnsiString& besides) {
-    // The group file that shares the most lines with `lines`: a version of
-    // a group that a file-sync engine brought under another number (the
-    // two computers numbered the groups differently for a moment) goes to
-    // its own group, not to the one that has the number here.
-    if (lines.empty()) return preferred;
-    std::set<AnsiString> wanted(lines.begin(), lines.end());
-    const auto shared = [&](const AnsiString& file) {
-        long long n = 0;
-        try {
-            if (!platform::StampOf(file).exists) return 0LL;
-            platform::FileStamp stamp;
-            for (const AnsiString& l : readLines(file, stamp, false)) n += wanted.count(l) ? 1 : 0;
-        } catch (const EFileError&) {
-        }
-        return n;
-    };
-    AnsiString best = preferred;
-    long long most = shared(preferred);
-    for (const AnsiString& name : platform::FileNamesIn(dir_)) {
-        if (groupNumber(name) == 0 || dir_ + name == preferred || dir_ + name == besides) continue;
-        const long long n = shared(dir_ + name);
-        if (n > most) {
-            most = n;
-            best = dir_ + name;
-        }
-    }
-    return best;
-}
-
-void DataFolder::loadPending() {
-    if (pendingLoaded_ || state_.empty()) return;
-    pendingLoaded_ = true;
-    const auto kept = keptLines(state_ + "pending");
-    if (!kept) return;
-    // "=name", then "+line" and "-line" of that group.
-    Pending* p = nullptr;
-    for (const AnsiString& l : *kept) {
-        if (l.empty()) continue;
-        if (l[0] == '=') p = &pending_[l.substr(1)];
-        if (!p) continue;
-        if (l[0] == '+') p->added.push_back(l.substr(1));
-        if (l[0] == '-') p->deleted.push_back(l.substr(1));
-        if (l[0] == '@') {
-            unsigned long long d = 0, i = 0, s = 0;
-            long long m = 0, c = 0;
-            if (std::sscanf(l.c_str() + 1, "%llu %llu %llu %lld %lld", &d, &i, &s, &m, &c) == 5)
-                p->written = platform::FileStamp{true, d, i, s, m, c};
-        }
-    }
-}
-
-void DataFolder::savePending() {
-    if (state_.empty()) return;
-    std::vector<AnsiString> out;
-    for (const auto& [name, p] : pending_) {
-        if (p.added.empty() && p.deleted.empty()) continue;
-        out.push_back("=" + name);
-        const platform::FileStamp& w = p.written;
-        out.push_back("@" + std::to_string(w.device) + " " + std::to_string(w.inode) + " " + std::to_string(w.size) +
-                      " " + std::to_string(w.modifiedNs) + " " + std::to_string(w.changedNs));
-        for (const AnsiString& l : p.added) out.push_back("+" + l);
-        for (const AnsiString& l : p.deleted) out.push_back("-" + l);
-    }
-    try {
-        platform::ReplaceWholeFile(state_ + "pending", platform::JoinLines(out));
-    } catch (const EFileError&) {
-    }
-}
-
-void DataFolder::notePending(const AnsiString& path, const std::vector<AnsiString>& before,
-                             const std::vector<AnsiString>& after) {
-    const AnsiString name = groupNameOf(path);
-    if (name.empty() || state_.empty()) return;
-    loadPending();
-    std::map<AnsiString, long long> change;
-    for (const AnsiString& l : after) ++change[l];
-    for (const AnsiString& l : before) --change[l];
-    Pending& p = pending_[name];
-    const auto takeOut = [](std::vector<AnsiString>& v, const AnsiString& l) {
-        const auto it = std::find(v.begin(), v.end(), l);
-        if (it == v.end()) return false;
-        v.erase(it);
-        return true;
-    };
-    p.written = platform::StampOf(path);
-    bool any = false;
-    for (const auto& [line, n] : change) {
-        for (long long k = 0; k < n; ++k)
-            if (!takeOut(p.deleted, line)) p.added.push_back(line);
-        for (long long k = 0; k < -n; ++k)
-            if (!takeOut(p.added, line)) p.deleted.push_back(line);
-        any = any || n != 0;
-    }
-    if (any) savePending();
-}
-
-bool DataFolder::reconcile(const AnsiString& path, std::vector<AnsiString>& lines) {
-    const AnsiString name = groupNameOf(path);
-    if (name.empty() || state_.empty()) return false;
-    loadPending();
-    const auto it = pending_.find(name);
-    if (it == pending_.end() || (it->second.added.empty() && it->second.deleted.empty())) return false;
-    // This machine's own version still: nothing seen from outside yet.
-    if (platform::StampOf(path) == it->second.written) return false;
-    std::map<AnsiString, long long> have;
-    for (const AnsiString& l : lines) ++have[l];
-    std::map<AnsiString, long long> wantAdded;
-    for (const AnsiString& l : it->second.added) ++wantAdded[l];
-    std::vector<AnsiString> fixed = lines;
-    bool changed = false;
-    for (const auto& [line, n] : wantAdded)
-        for (long long k = have[line]; k < n; ++k) {
-            fixed.push_back(line);
-            changed = true;
-        }
-    for (const AnsiString& l : it->second.deleted) {
-        const auto at = std::find(fixed.begin(), fixed.end(), l);
-        if (at == fixed.end()) continue;
-        fixed.erase(at);
-        changed = true;
-    }
-    if (!changed) {
-        // Seen in a version from outside: done with.
-        pending_.erase(it);
-        savePending();
-        return false;
-    }
-    platform::ReplaceWholeFile(resolve(path), platform::JoinLines(fixed));
-    lines = std::move(fixed);
-    remember(path, platform::StampOf(path), &lines, true);
-    it->second.written = platform::StampOf(path);
-    savePending();
-    return true;
-}
-
-bool DataFolder::inSyncedFolder(const AnsiString& dir) {
-    char* real = ::realpath(dir.c_str(), nullptr);
-    if (!real) return false;
-    QDir d(QFile::decodeName(real));
-    std::free(real);
-    for (;;) {
-        // Syncthing's folder mark, Dropbox's, and the sync journal Nextcloud's
-        // client keeps in the folder's root.
-        if (d.exists(".stfolder") || d.exists(".dropbox") ||
-            !d.entryList({".sync_*.db", "._sync_*.db"}, QDir::Files | QDir::Hidden).isEmpty())
-            return true;
-        if (!d.cdUp()) return false;
-    }
-}
-
-void DataFolder::SetStateFolder(const AnsiString& folder) {
-    state_ = folder;
-    synced_ = !folder.empty() && inSyncedFolder(dir_);
-    machine_.clear();
-    pending_.clear();
-    pendingLoaded_ = false;
-    baseStamp_.clear();
-    if (!state_.empty()) QDir().mkpath(QFile::decodeName(QByteArray::fromStdString(state_)));
-}
-
-AnsiString DataFolder::StateFolderFor(const AnsiString& dir) {
-    QByteArray root = qgetenv("XDG_STATE_HOME");
-    if (root.isEmpty() || !QDir::isAbsolutePath(QFile::decodeName(root))) root = qgetenv("HOME") + "/.local/state";
-    char* real = ::realpath(dir.c_str(), nullptr);
-    const QByteArray path = real ? QByteArray(real) : QByteArray::fromStdString(dir);
-    std::free(real);
-    const QByteArray digest = QCryptographicHash::hash(path, QCryptographicHash::Sha1).toHex().left(16);
-    return (root + "/brevalo/" + digest + "/").toStdString();
-}
-
-std::optional<std::vector<AnsiString>> DataFolder::base(const AnsiString& name) const {
-    return keptLines(state_.empty() ? AnsiString() : state_ + name);
-}
-
-std::optional<std::vector<AnsiString>> DataFolder::names(int age) const {
-    return keptLines(state_.empty()
-                         ? AnsiString()
-                         : state_ + "ALIAS.names" + (age == 0 ? AnsiString() : "." + platform::IntToStr(age)));
-}
-
-std::optional<std::vector<AnsiString>> DataFolder::keptLines(const AnsiString& file) const {
-    if (file.empty()) return std::nullopt;
-    try {
-        if (!platform::FileExists(file)) return std::nullopt;
-        return platform::SplitLines(platform::ReadRegularFile(file, limit_).bytes);
-    } catch (const EFileError&) {
-        return std::nullopt;
-    }
-}
-
-void DataFolder::keepBase(const AnsiString& name, const std::vector<AnsiString>& lines) {
-    try {
-        platform::ReplaceWholeFile(state_ + name, platform::JoinLines(lines));
-    } catch (const EFileError&) {
-        // A base that cannot be kept only makes a later merge a union.
-    }
-}
-
-void DataFolder::keepNames(const std::vector<AnsiString>& lines) {
-    // The newest and four older ones: a group file left behind by another
-    // computer's renumbering is found by the names it had.
-    const auto now = names(0);
-    if (now && *now == lines) return;
-    const AnsiString file = state_ + "ALIAS.names";
-    if (now) {
-        for (int age = 4; age > 1; --age)
-            std::rename((file + "." + platform::IntToStr(age - 1)).c_str(),
-                        (file + "." + platform::IntToStr(age)).c_str());
-        std::rename(file.c_str(), (file + ".1").c_str());
-    }
-    try {
-        platform::ReplaceWholeFile(file, platform::JoinLines(lines));
-    } catch (const EFileError&) {
-    }
-}
-
-void DataFolder::moveBase(const AnsiString& from, const AnsiString& to) {
-    if (state_.empty()) return;
-    if (to.empty())
-        ::unlink((state_ + from).c_str());
-    else
-        ::rename((state_ + from).c_str(), (state_ + to).c_str());
-}
-
-void DataFolder::tell(const AnsiString& key, const AnsiString& message) {
-    if (told_.insert(key).second && Notify) Notify(message);
 }
 
 std::vector<AnsiString> DataFolder::readLines(const AnsiString& path, platform::FileStamp& stamp, bool notify) {
@@ -385,12 +118,10 @@ std::vector<AnsiString> DataFolder::readLines(const AnsiString& path, platform::
     // kept as it is beside it first.
     if (content.bytes.find('\0') != std::string::npos) KeepDamagedFile(path, content.bytes);
     if (!content.whole) {
-        // Only whole lines of the part read.
-        const auto end = content.bytes.find_last_of("\r\n");
-        content.bytes.resize(end == std::string::npos ? 0 : end + 1);
+        names::KeepWholeLines(content.bytes);
         const bool first = tooLarge_.insert(path).second;
         if (notify && first && Notify)
-            Notify(platform::Cp1250("Súbor ") + nameOf(path) + platform::Cp1250(" je väčší ako ") + megabytes(limit_) +
+            Notify(platform::Cp1250("Súbor ") + NameOf(path) + platform::Cp1250(" je väčší ako ") + megabytes(limit_) +
                    platform::Cp1250(" MB. Ukazuje sa len jeho začiatok a nič sa doň nezapíše."));
     } else {
         tooLarge_.erase(path);
@@ -430,7 +161,7 @@ bool DataFolder::ChangedElsewhere(const AnsiString& path) const {
 std::optional<std::vector<AnsiString>> DataFolder::SaveLines(const AnsiString& path,
                                                              const std::vector<AnsiString>& lines) {
     if (tooLarge_.count(path))
-        throw EFileError(platform::Cp1250("Súbor ") + nameOf(path) + platform::Cp1250(" je väčší ako ") +
+        throw EFileError(platform::Cp1250("Súbor ") + NameOf(path) + platform::Cp1250(" je väčší ako ") +
                          megabytes(limit_) + platform::Cp1250(" MB a otvoril sa len na čítanie. Zmena sa neuložila."));
     std::optional<std::vector<AnsiString>> merged;
     const std::vector<AnsiString>* toWrite = &lines;
@@ -528,182 +259,14 @@ void DataFolder::KeepDamagedFile(const AnsiString& path, const std::string& byte
         }
         platform::ReplaceWholeFile(copy, bytes);
         if (Notify)
-            Notify(platform::Cp1250("Súbor ") + nameOf(path) +
+            Notify(platform::Cp1250("Súbor ") + NameOf(path) +
                    platform::Cp1250(" je poškodený: obsahuje znak NUL a riadky za ním sa nenačítajú. "
                                     "Celý súbor je uschovaný ako ") +
-                   nameOf(copy) + ".");
+                   NameOf(copy) + ".");
         return;
     }
-    throw EFileError(platform::Cp1250("Kópiu poškodeného súboru ") + nameOf(path) +
+    throw EFileError(platform::Cp1250("Kópiu poškodeného súboru ") + NameOf(path) +
                      platform::Cp1250(" sa nepodarilo uschovať: záložných kópií je už 100."));
-}
-
-bool DataFolder::mergeGroupCopy(const AnsiString& original, const AnsiString& copy) {
-    // Ours, theirs and the last version this machine saw; without one,
-    // every line of either. Theirs goes to the group it is a version of.
-    platform::FileStamp stamp;
-    const AnsiString file = groupHolding(readLines(dir_ + copy, stamp, false), dir_ + original);
-    const std::vector<AnsiString> ours =
-        platform::StampOf(file).exists ? readLines(file, stamp, false) : std::vector<AnsiString>{};
-    const std::vector<AnsiString> theirs = readLines(dir_ + copy, stamp, false);
-    const auto kept = file == dir_ + original ? base(original) : std::nullopt;
-    const std::vector<AnsiString> merged = kept ? MergeLines(*kept, ours, theirs) : UnionLines(ours, theirs);
-    if (merged != ours) platform::ReplaceWholeFile(resolve(file), platform::JoinLines(merged));
-    platform::DeleteFile(dir_ + copy);
-    remember(file, platform::StampOf(file), &merged, false);
-    lastMerged_ = file;
-    return merged != ours;
-}
-
-bool DataFolder::mergeAliasCopy(const AnsiString& copy) {
-    platform::FileStamp stamp;
-    const std::vector<AnsiString> ours =
-        platform::StampOf(Alias()).exists ? readLines(Alias(), stamp, false) : std::vector<AnsiString>{};
-    const std::vector<AnsiString> theirs = readLines(dir_ + copy, stamp, false);
-    const auto merged = MergeNames(base("ALIAS"), ours, theirs);
-    if (!merged) {
-        tell(copy, platform::Cp1250("Zoznam skupín zmenili naraz dva počítače a zmeny sa nedajú spojiť bez rizika. "
-                                    "Platí súbor ALIAS; druhá verzia zostáva v súbore ") +
-                       copy + platform::Cp1250(". Porovnaj ich a skupiny uprav ručne."));
-        return false;
-    }
-    if (*merged != ours) platform::ReplaceWholeFile(resolve(Alias()), platform::JoinLines(*merged));
-    platform::DeleteFile(dir_ + copy);
-    remember(Alias(), platform::StampOf(Alias()), &*merged, false);
-    return *merged != ours;
-}
-
-bool DataFolder::mergeOrphan(int number, const std::vector<AnsiString>& groupNames, SyncChanges& changes) {
-    const AnsiString orphan = "velpar" + platform::IntToStr(number) + ".txt";
-    // The names this machine knew when that number was a group's.
-    int target = -1;
-    for (int age = 0; age <= 4 && target < 0; ++age) {
-        const auto before = names(age);
-        if (!before || static_cast<int>(before->size()) < number) continue;
-        target = FindGroupAgain(*before, number - 1, groupNames);
-    }
-    // A file no name this machine knew stood for: a leftover that the next
-    // new group of that number takes over, as it always did.
-    if (target < 0) return false;
-    platform::FileStamp stamp;
-    const std::vector<AnsiString> theirs = readLines(dir_ + orphan, stamp, false);
-    // The group it shares its lines with, where that is another than the
-    // names say.
-    const AnsiString targetFile = groupHolding(theirs, GroupFile(target), dir_ + orphan);
-    const std::vector<AnsiString> ours =
-        platform::StampOf(targetFile).exists ? readLines(targetFile, stamp, false) : std::vector<AnsiString>{};
-    // The group's file must already stand where the names say: while the
-    // engine is still bringing another computer's renumbering, the target
-    // still holds what this machine last saw there under another name.
-    const auto targetBase = base(nameOf(targetFile));
-    const auto orphanBase = base(orphan);
-    if (targetBase && *targetBase == ours && !(orphanBase && *orphanBase == ours)) return false;
-    const std::vector<AnsiString> merged =
-        orphanBase ? MergeLines(*orphanBase, ours, theirs) : UnionLines(ours, theirs);
-    if (merged != ours) platform::ReplaceWholeFile(resolve(targetFile), platform::JoinLines(merged));
-    platform::DeleteFile(dir_ + orphan);
-    moveBase(orphan, {});
-    remember(targetFile, platform::StampOf(targetFile), &merged, false);
-    changes.groupFiles.insert(targetFile);
-    return true;
-}
-
-void DataFolder::Moved(const AnsiString& from, const AnsiString& to) {
-    const auto it = known_.find(from);
-    Known moved = it == known_.end() ? Known{} : it->second;
-    moved.stamp = platform::FileStamp{};
-    moved.stamp.exists = true;
-    moved.stamp.size = ~0ULL; // matches no file: the next save merges
-    known_[to] = moved;
-    if (from != to) known_.erase(from);
-}
-
-AnsiString DataFolder::MachineId() {
-    if (!machine_.empty() || state_.empty()) return machine_;
-    const AnsiString file = state_ + "machine";
-    if (const auto kept = keptLines(file); kept && !kept->empty() && !kept->front().empty()) {
-        machine_ = kept->front();
-        return machine_;
-    }
-    machine_ = QUuid::createUuid().toString(QUuid::Id128).left(16).toStdString();
-    try {
-        platform::ReplaceWholeFile(file, machine_ + "\r\n");
-    } catch (const EFileError&) {
-    }
-    return machine_;
-}
-
-DataFolder::SyncChanges DataFolder::MergeSyncedCopies() {
-    SyncChanges changes;
-    std::vector<AnsiString> names = platform::FileNamesIn(dir_);
-    std::sort(names.begin(), names.end());
-    // ALIAS first: the group files are found by its names.
-    for (const AnsiString& name : names) {
-        const auto original = ConflictCopyOf(name);
-        if (!original || *original != "ALIAS") continue;
-        try {
-            if (mergeAliasCopy(name)) changes.groupNames = true;
-        } catch (const EFileError& e) {
-            tell(name, e.Message());
-        }
-    }
-    for (const AnsiString& name : names) {
-        const auto original = ConflictCopyOf(name);
-        if (!original || *original == "ALIAS") continue;
-        try {
-            if (groupNumber(*original) > 0) {
-                if (mergeGroupCopy(*original, name)) changes.groupFiles.insert(lastMerged_);
-            } else if (*original == "NASTAV.ANO" || *original == "NASTAV1.ANO" || *original == groups::JournalName ||
-                       *original == "brevalo.lock") {
-                // This machine's own settings and journal hold.
-                platform::DeleteFile(dir_ + name);
-            }
-        } catch (const EFileError& e) {
-            tell(name, e.Message());
-        }
-    }
-    // This machine's own changes that a version from outside lacks.
-    loadPending();
-    if (!pending_.empty() && !names_.empty()) {
-        for (size_t i = 0; i < names_.size(); ++i) {
-            if (!pending_.count(names_[i])) continue;
-            const AnsiString file = GroupFile(static_cast<int>(i));
-            const platform::FileStamp now = platform::StampOf(file);
-            const auto written = lastWrite_.find(file);
-            if (written != lastWrite_.end() && written->second == now) continue;
-            try {
-                platform::FileStamp stamp;
-                std::vector<AnsiString> lines = now.exists ? readLines(file, stamp, false) : std::vector<AnsiString>{};
-                if (reconcile(file, lines))
-                    changes.groupFiles.insert(file);
-                else if (written != lastWrite_.end())
-                    lastWrite_.erase(written);
-            } catch (const EFileError& e) {
-                tell(file, e.Message());
-            }
-        }
-    }
-    // Group files beyond the names: left by another computer's save that
-    // crossed this machine's renumbering (or the other way round).
-    if (platform::FileExists(dir_ + groups::JournalName)) return changes;
-    std::vector<AnsiString> groupNames;
-    try {
-        platform::FileStamp stamp;
-        if (platform::StampOf(Alias()).exists) groupNames = readLines(Alias(), stamp, false);
-    } catch (const EFileError&) {
-        return changes;
-    }
-    if (groupNames.empty()) return changes;
-    for (const AnsiString& name : names) {
-        const int n = groupNumber(name);
-        if (n <= static_cast<int>(groupNames.size()) || !platform::FileExists(dir_ + name)) continue;
-        try {
-            mergeOrphan(n, groupNames, changes);
-        } catch (const EFileError& e) {
-            tell(name, e.Message());
-        }
-    }
-    return changes;
 }
 
 void DataFolder::RecoverInterruptedWork() {
@@ -810,7 +373,7 @@ void DataFolder::DeleteGroups(int groupCount, const std::vector<int>& positions,
         const AnsiString f = GroupFile(i);
         if (::lstat(f.c_str(), &st) != 0) continue;
         if (!S_ISREG(st.st_mode))
-            throw EFileError(platform::Cp1250("Súbor ") + nameOf(f) +
+            throw EFileError(platform::Cp1250("Súbor ") + NameOf(f) +
                              platform::Cp1250(" nie je obyčajný súbor; skupiny sa nezmazali."));
         existing.insert(i + 1);
         inodes[i + 1] = static_cast<unsigned long long>(st.st_ino);
@@ -826,8 +389,8 @@ void DataFolder::DeleteGroups(int groupCount, const std::vector<int>& positions,
         return name;
     };
     for (const groups::FileMove& m : groups::MovesOfExistingFiles(plan, std::move(existing))) {
-        const AnsiString from = nameOf(GroupFile(m.from - 1));
-        const AnsiString to = m.to == 0 ? nextAside() : nameOf(GroupFile(m.to - 1));
+        const AnsiString from = NameOf(GroupFile(m.from - 1));
+        const AnsiString to = m.to == 0 ? nextAside() : NameOf(GroupFile(m.to - 1));
         const unsigned long long inode = inodes[m.from];
         inodes.erase(m.from);
         if (m.to != 0) inodes[m.to] = inode;

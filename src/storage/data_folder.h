@@ -143,6 +143,7 @@ private:
     void loadPending();
     void savePending();
     AnsiString groupNameOf(const AnsiString& path) const;
+    std::vector<AnsiString> currentNames() const; // ALIAS's names now
     void notePending(const AnsiString& path, const std::vector<AnsiString>& before,
                      const std::vector<AnsiString>& after);
     // A version from outside: this machine's own changes that it lacks are

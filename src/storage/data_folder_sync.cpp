@@ -1,0 +1,441 @@
+// The data folder's half for several computers on one DATA through a
+// file-sync engine: the bases kept outside DATA, conflict copies and group
+// files left behind merged, and this machine's own changes kept until seen.
+#include "groups/deletion_journal.h"
+#include "platform/text_lines.h"
+#include "storage/data_folder.h"
+#include "storage/data_folder_names.h"
+#include "storage/line_merge.h"
+#include "storage/sync_names.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include <sys/stat.h>
+
+namespace storage {
+
+using names::GroupNumber;
+using names::NameOf;
+
+std::vector<AnsiString> DataFolder::currentNames() const {
+    // The names as ALIAS holds them now: another computer may have
+    // renumbered the files since this machine last read them. Read only
+    // when it is no longer what is known of it.
+    const auto known = known_.find(Alias());
+    if (known != known_.end() && platform::StampOf(Alias()) == known->second.stamp) return names_;
+    try {
+        if (platform::StampOf(Alias()).exists)
+            return platform::SplitLines(platform::ReadRegularFile(resolve(Alias()), 1 << 24).bytes);
+    } catch (const EFileError&) {
+    }
+    return {};
+}
+
+AnsiString DataFolder::groupNameOf(const AnsiString& path) const {
+    if (!synced_) return {};
+    const std::vector<AnsiString> now = currentNames();
+    for (size_t i = 0; i < now.size(); ++i)
+        if (GroupFile(static_cast<int>(i)) == path) return now[i];
+    return {};
+}
+
+AnsiString DataFolder::groupHolding(const std::vector<AnsiString>& lines, const AnsiString& preferred,
+                                    const AnsiString& besides) {
+    // The group file that shares the most lines with `lines`: a version of
+    // a group that a file-sync engine brought under another number (the
+    // two computers numbered the groups differently for a moment) goes to
+    // its own group, not to the one that has the number here.
+    if (lines.empty()) return preferred;
+    std::set<AnsiString> wanted(lines.begin(), lines.end());
+    const auto shared = [&](const AnsiString& file) {
+        long long n = 0;
+        try {
+            if (!platform::StampOf(file).exists) return 0LL;
+            platform::FileStamp stamp;
+            for (const AnsiString& l : readLines(file, stamp, false)) n += wanted.count(l) ? 1 : 0;
+        } catch (const EFileError&) {
+        }
+        return n;
+    };
+    AnsiString best = preferred;
+    long long most = shared(preferred);
+    for (const AnsiString& name : platform::FileNamesIn(dir_)) {
+        if (GroupNumber(name) == 0 || dir_ + name == preferred || dir_ + name == besides) continue;
+        const long long n = shared(dir_ + name);
+        if (n > most) {
+            most = n;
+            best = dir_ + name;
+        }
+    }
+    return best;
+}
+
+void DataFolder::loadPending() {
+    if (pendingLoaded_ || state_.empty()) return;
+    pendingLoaded_ = true;
+    const auto kept = keptLines(state_ + "pending");
+    if (!kept) return;
+    // "=name", then "+line" and "-line" of that group.
+    Pending* p = nullptr;
+    for (const AnsiString& l : *kept) {
+        if (l.empty()) continue;
+        if (l[0] == '=') p = &pending_[l.substr(1)];
+        if (!p) continue;
+        if (l[0] == '+') p->added.push_back(l.substr(1));
+        if (l[0] == '-') p->deleted.push_back(l.substr(1));
+        if (l[0] == '@') {
+            unsigned long long d = 0, i = 0, s = 0;
+            long long m = 0, c = 0;
+            if (std::sscanf(l.c_str() + 1, "%llu %llu %llu %lld %lld", &d, &i, &s, &m, &c) == 5)
+                p->written = platform::FileStamp{true, d, i, s, m, c};
+        }
+    }
+}
+
+void DataFolder::savePending() {
+    if (state_.empty()) return;
+    std::vector<AnsiString> out;
+    for (const auto& [name, p] : pending_) {
+        if (p.added.empty() && p.deleted.empty()) continue;
+        out.push_back("=" + name);
+        const platform::FileStamp& w = p.written;
+        out.push_back("@" + std::to_string(w.device) + " " + std::to_string(w.inode) + " " + std::to_string(w.size) +
+                      " " + std::to_string(w.modifiedNs) + " " + std::to_string(w.changedNs));
+        for (const AnsiString& l : p.added) out.push_back("+" + l);
+        for (const AnsiString& l : p.deleted) out.push_back("-" + l);
+    }
+    try {
+        platform::ReplaceWholeFile(state_ + "pending", platform::JoinLines(out));
+    } catch (const EFileError&) {
+    }
+}
+
+void DataFolder::notePending(const AnsiString& path, const std::vector<AnsiString>& before,
+                             const std::vector<AnsiString>& after) {
+    const AnsiString name = groupNameOf(path);
+    if (name.empty() || state_.empty()) return;
+    loadPending();
+    std::map<AnsiString, long long> change;
+    for (const AnsiString& l : after) ++change[l];
+    for (const AnsiString& l : before) --change[l];
+    Pending& p = pending_[name];
+    const auto takeOut = [](std::vector<AnsiString>& v, const AnsiString& l) {
+        const auto it = std::find(v.begin(), v.end(), l);
+        if (it == v.end()) return false;
+        v.erase(it);
+        return true;
+    };
+    p.written = platform::StampOf(path);
+    bool any = false;
+    for (const auto& [line, n] : change) {
+        for (long long k = 0; k < n; ++k)
+            if (!takeOut(p.deleted, line)) p.added.push_back(line);
+        for (long long k = 0; k < -n; ++k)
+            if (!takeOut(p.added, line)) p.deleted.push_back(line);
+        any = any || n != 0;
+    }
+    if (any) savePending();
+}
+
+bool DataFolder::reconcile(const AnsiString& path, std::vector<AnsiString>& lines) {
+    const AnsiString name = groupNameOf(path);
+    if (name.empty() || state_.empty()) return false;
+    loadPending();
+    const auto it = pending_.find(name);
+    if (it == pending_.end() || (it->second.added.empty() && it->second.deleted.empty())) return false;
+    // This machine's own version still: nothing seen from outside yet.
+    if (platform::StampOf(path) == it->second.written) return false;
+    std::map<AnsiString, long long> have;
+    for (const AnsiString& l : lines) ++have[l];
+    std::map<AnsiString, long long> wantAdded;
+    for (const AnsiString& l : it->second.added) ++wantAdded[l];
+    std::vector<AnsiString> fixed = lines;
+    bool changed = false;
+    for (const auto& [line, n] : wantAdded)
+        for (long long k = have[line]; k < n; ++k) {
+            fixed.push_back(line);
+            changed = true;
+        }
+    for (const AnsiString& l : it->second.deleted) {
+        const auto at = std::find(fixed.begin(), fixed.end(), l);
+        if (at == fixed.end()) continue;
+        fixed.erase(at);
+        changed = true;
+    }
+    if (!changed) {
+        // Seen in a version from outside: done with.
+        pending_.erase(it);
+        savePending();
+        return false;
+    }
+    platform::ReplaceWholeFile(resolve(path), platform::JoinLines(fixed));
+    lines = std::move(fixed);
+    remember(path, platform::StampOf(path), &lines, true);
+    it->second.written = platform::StampOf(path);
+    savePending();
+    return true;
+}
+
+bool DataFolder::inSyncedFolder(const AnsiString& dir) {
+    char* real = ::realpath(dir.c_str(), nullptr);
+    if (!real) return false;
+    QDir d(QFile::decodeName(real));
+    std::free(real);
+    for (;;) {
+        // Syncthing's folder mark, Dropbox's, and the sync journal Nextcloud's
+        // client keeps in the folder's root.
+        if (d.exists(".stfolder") || d.exists(".dropbox") ||
+            !d.entryList({".sync_*.db", "._sync_*.db"}, QDir::Files | QDir::Hidden).isEmpty())
+            return true;
+        if (!d.cdUp()) return false;
+    }
+}
+
+void DataFolder::SetStateFolder(const AnsiString& folder) {
+    state_ = folder;
+    synced_ = !folder.empty() && inSyncedFolder(dir_);
+    machine_.clear();
+    pending_.clear();
+    pendingLoaded_ = false;
+    baseStamp_.clear();
+    if (!state_.empty()) QDir().mkpath(QFile::decodeName(QByteArray::fromStdString(state_)));
+}
+
+AnsiString DataFolder::StateFolderFor(const AnsiString& dir) {
+    QByteArray root = qgetenv("XDG_STATE_HOME");
+    if (root.isEmpty() || !QDir::isAbsolutePath(QFile::decodeName(root))) root = qgetenv("HOME") + "/.local/state";
+    char* real = ::realpath(dir.c_str(), nullptr);
+    const QByteArray path = real ? QByteArray(real) : QByteArray::fromStdString(dir);
+    std::free(real);
+    const QByteArray digest = QCryptographicHash::hash(path, QCryptographicHash::Sha1).toHex().left(16);
+    return (root + "/brevalo/" + digest + "/").toStdString();
+}
+
+std::optional<std::vector<AnsiString>> DataFolder::base(const AnsiString& name) const {
+    return keptLines(state_.empty() ? AnsiString() : state_ + name);
+}
+
+std::optional<std::vector<AnsiString>> DataFolder::names(int age) const {
+    return keptLines(state_.empty()
+                         ? AnsiString()
+                         : state_ + "ALIAS.names" + (age == 0 ? AnsiString() : "." + platform::IntToStr(age)));
+}
+
+std::optional<std::vector<AnsiString>> DataFolder::keptLines(const AnsiString& file) const {
+    if (file.empty()) return std::nullopt;
+    try {
+        if (!platform::FileExists(file)) return std::nullopt;
+        return platform::SplitLines(platform::ReadRegularFile(file, limit_).bytes);
+    } catch (const EFileError&) {
+        return std::nullopt;
+    }
+}
+
+void DataFolder::keepBase(const AnsiString& name, const std::vector<AnsiString>& lines) {
+    try {
+        platform::ReplaceWholeFile(state_ + name, platform::JoinLines(lines));
+    } catch (const EFileError&) {
+        // A base that cannot be kept only makes a later merge a union.
+    }
+}
+
+void DataFolder::keepNames(const std::vector<AnsiString>& lines) {
+    // The newest and four older ones: a group file left behind by another
+    // computer's renumbering is found by the names it had.
+    const auto now = names(0);
+    if (now && *now == lines) return;
+    const AnsiString file = state_ + "ALIAS.names";
+    if (now) {
+        for (int age = 4; age > 1; --age)
+            std::rename((file + "." + platform::IntToStr(age - 1)).c_str(),
+                        (file + "." + platform::IntToStr(age)).c_str());
+        std::rename(file.c_str(), (file + ".1").c_str());
+    }
+    try {
+        platform::ReplaceWholeFile(file, platform::JoinLines(lines));
+    } catch (const EFileError&) {
+    }
+}
+
+void DataFolder::moveBase(const AnsiString& from, const AnsiString& to) {
+    if (state_.empty()) return;
+    if (to.empty())
+        ::unlink((state_ + from).c_str());
+    else
+        ::rename((state_ + from).c_str(), (state_ + to).c_str());
+}
+
+void DataFolder::tell(const AnsiString& key, const AnsiString& message) {
+    if (told_.insert(key).second && Notify) Notify(message);
+}
+
+bool DataFolder::mergeGroupCopy(const AnsiString& original, const AnsiString& copy) {
+    // Ours, theirs and the last version this machine saw; without one,
+    // every line of either. Theirs goes to the group it is a version of.
+    platform::FileStamp stamp;
+    const AnsiString file = groupHolding(readLines(dir_ + copy, stamp, false), dir_ + original);
+    const std::vector<AnsiString> ours =
+        platform::StampOf(file).exists ? readLines(file, stamp, false) : std::vector<AnsiString>{};
+    const std::vector<AnsiString> theirs = readLines(dir_ + copy, stamp, false);
+    const auto kept = file == dir_ + original ? base(original) : std::nullopt;
+    const std::vector<AnsiString> merged = kept ? MergeLines(*kept, ours, theirs) : UnionLines(ours, theirs);
+    if (merged != ours) platform::ReplaceWholeFile(resolve(file), platform::JoinLines(merged));
+    platform::DeleteFile(dir_ + copy);
+    remember(file, platform::StampOf(file), &merged, false);
+    lastMerged_ = file;
+    return merged != ours;
+}
+
+bool DataFolder::mergeAliasCopy(const AnsiString& copy) {
+    platform::FileStamp stamp;
+    const std::vector<AnsiString> ours =
+        platform::StampOf(Alias()).exists ? readLines(Alias(), stamp, false) : std::vector<AnsiString>{};
+    const std::vector<AnsiString> theirs = readLines(dir_ + copy, stamp, false);
+    const auto merged = MergeNames(base("ALIAS"), ours, theirs);
+    if (!merged) {
+        tell(copy, platform::Cp1250("Zoznam skupín zmenili naraz dva počítače a zmeny sa nedajú spojiť bez rizika. "
+                                    "Platí súbor ALIAS; druhá verzia zostáva v súbore ") +
+                       copy + platform::Cp1250(". Porovnaj ich a skupiny uprav ručne."));
+        return false;
+    }
+    if (*merged != ours) platform::ReplaceWholeFile(resolve(Alias()), platform::JoinLines(*merged));
+    platform::DeleteFile(dir_ + copy);
+    remember(Alias(), platform::StampOf(Alias()), &*merged, false);
+    return *merged != ours;
+}
+
+bool DataFolder::mergeOrphan(int number, const std::vector<AnsiString>& groupNames, SyncChanges& changes) {
+    const AnsiString orphan = "velpar" + platform::IntToStr(number) + ".txt";
+    // The names this machine knew when that number was a group's.
+    int target = -1;
+    for (int age = 0; age <= 4 && target < 0; ++age) {
+        const auto before = names(age);
+        if (!before || static_cast<int>(before->size()) < number) continue;
+        target = FindGroupAgain(*before, number - 1, groupNames);
+    }
+    // A file no name this machine knew stood for: a leftover that the next
+    // new group of that number takes over, as it always did.
+    if (target < 0) return false;
+    platform::FileStamp stamp;
+    const std::vector<AnsiString> theirs = readLines(dir_ + orphan, stamp, false);
+    // The group it shares its lines with, where that is another than the
+    // names say.
+    const AnsiString targetFile = groupHolding(theirs, GroupFile(target), dir_ + orphan);
+    const std::vector<AnsiString> ours =
+        platform::StampOf(targetFile).exists ? readLines(targetFile, stamp, false) : std::vector<AnsiString>{};
+    // The group's file must already stand where the names say: while the
+    // engine is still bringing another computer's renumbering, the target
+    // still holds what this machine last saw there under another name.
+    const auto targetBase = base(NameOf(targetFile));
+    const auto orphanBase = base(orphan);
+    if (targetBase && *targetBase == ours && !(orphanBase && *orphanBase == ours)) return false;
+    const std::vector<AnsiString> merged =
+        orphanBase ? MergeLines(*orphanBase, ours, theirs) : UnionLines(ours, theirs);
+    if (merged != ours) platform::ReplaceWholeFile(resolve(targetFile), platform::JoinLines(merged));
+    platform::DeleteFile(dir_ + orphan);
+    moveBase(orphan, {});
+    remember(targetFile, platform::StampOf(targetFile), &merged, false);
+    changes.groupFiles.insert(targetFile);
+    return true;
+}
+
+void DataFolder::Moved(const AnsiString& from, const AnsiString& to) {
+    const auto it = known_.find(from);
+    Known moved = it == known_.end() ? Known{} : it->second;
+    moved.stamp = platform::FileStamp{};
+    moved.stamp.exists = true;
+    moved.stamp.size = ~0ULL; // matches no file: the next save merges
+    known_[to] = moved;
+    if (from != to) known_.erase(from);
+}
+
+AnsiString DataFolder::MachineId() {
+    if (!machine_.empty() || state_.empty()) return machine_;
+    const AnsiString file = state_ + "machine";
+    if (const auto kept = keptLines(file); kept && !kept->empty() && !kept->front().empty()) {
+        machine_ = kept->front();
+        return machine_;
+    }
+    machine_ = QUuid::createUuid().toString(QUuid::Id128).left(16).toStdString();
+    try {
+        platform::ReplaceWholeFile(file, machine_ + "\r\n");
+    } catch (const EFileError&) {
+    }
+    return machine_;
+}
+
+DataFolder::SyncChanges DataFolder::MergeSyncedCopies() {
+    SyncChanges changes;
+    std::vector<AnsiString> names = platform::FileNamesIn(dir_);
+    std::sort(names.begin(), names.end());
+    // ALIAS first: the group files are found by its names.
+    for (const AnsiString& name : names) {
+        const auto original = ConflictCopyOf(name);
+        if (!original || *original != "ALIAS") continue;
+        try {
+            if (mergeAliasCopy(name)) changes.groupNames = true;
+        } catch (const EFileError& e) {
+            tell(name, e.Message());
+        }
+    }
+    for (const AnsiString& name : names) {
+        const auto original = ConflictCopyOf(name);
+        if (!original || *original == "ALIAS") continue;
+        try {
+            if (GroupNumber(*original) > 0) {
+                if (mergeGroupCopy(*original, name)) changes.groupFiles.insert(lastMerged_);
+            } else if (*original == "NASTAV.ANO" || *original == "NASTAV1.ANO" || *original == groups::JournalName ||
+                       *original == "brevalo.lock") {
+                // This machine's own settings and journal hold.
+                platform::DeleteFile(dir_ + name);
+            }
+        } catch (const EFileError& e) {
+            tell(name, e.Message());
+        }
+    }
+    // This machine's own changes that a version from outside lacks.
+    loadPending();
+    const std::vector<AnsiString> groupNames = currentNames();
+    if (!pending_.empty()) {
+        for (size_t i = 0; i < groupNames.size(); ++i) {
+            if (!pending_.count(groupNames[i])) continue;
+            const AnsiString file = GroupFile(static_cast<int>(i));
+            const platform::FileStamp now = platform::StampOf(file);
+            const auto written = lastWrite_.find(file);
+            if (written != lastWrite_.end() && written->second == now) continue;
+            try {
+                platform::FileStamp stamp;
+                std::vector<AnsiString> lines = now.exists ? readLines(file, stamp, false) : std::vector<AnsiString>{};
+                if (reconcile(file, lines))
+                    changes.groupFiles.insert(file);
+                else if (written != lastWrite_.end())
+                    lastWrite_.erase(written);
+            } catch (const EFileError& e) {
+                tell(file, e.Message());
+            }
+        }
+    }
+    // Group files beyond the names: left by another computer's save that
+    // crossed this machine's renumbering (or the other way round).
+    if (platform::FileExists(dir_ + groups::JournalName)) return changes;
+    if (groupNames.empty()) return changes;
+    for (const AnsiString& name : names) {
+        const int n = GroupNumber(name);
+        if (n <= static_cast<int>(groupNames.size()) || !platform::FileExists(dir_ + name)) continue;
+        try {
+            mergeOrphan(n, groupNames, changes);
+        } catch (const EFileError& e) {
+            tell(name, e.Message());
+        }
+    }
+    return changes;
+}
+
+} // namespace storage
