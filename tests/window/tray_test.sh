@@ -145,7 +145,9 @@ done
 for round in 1 2; do
     to_tray
     xdotool mousemove --window "$ICON" 10 10 click 3
-    sleep 0.5
+    # The menu takes its time to show on a loaded machine; keys sent
+    # before it does go elsewhere.
+    sleep 1.5
     xdotool key Down Return
     expect_restored "round $round: \"Obnoviť\" in the icon's menu"
 done
@@ -165,7 +167,7 @@ wait_for_bytes "$D/velpar1.txt" "$WORK/want" "the letter typed after the restore
 # ---- again; the right button's menu, and "Koniec" (its second item)
 to_tray
 xdotool mousemove --window "$ICON" 10 10 click 3
-sleep 0.5
+sleep 1.5
 xdotool key Down Down Return
 expect_end "\"Koniec\" in the icon's menu"
 wait_for_no_icon
