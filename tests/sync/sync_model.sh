@@ -130,8 +130,14 @@ await_probes() {
     return 1
 }
 
+# A line for a group the other side deleted at the same moment goes with
+# that group.
 expect_line() {
-    printf '%s\n' "$2" >>"$MODEL/lines/$1"
+    if [ -f "$MODEL/lines/$1" ]; then
+        printf '%s\n' "$2" >>"$MODEL/lines/$1"
+    else
+        printf '%s\n' "$2" >>"$MODEL/gone"
+    fi
 }
 
 expect_add() {
@@ -140,6 +146,7 @@ expect_add() {
 
 # One occurrence of the line goes.
 expect_remove() {
+    [ -f "$MODEL/lines/$1" ] || return 0
     awk -v l="$2" '$0 == l && !done { done = 1; next } { print }' "$MODEL/lines/$1" >"$MODEL/tmp"
     mv "$MODEL/tmp" "$MODEL/lines/$1"
 }
@@ -148,7 +155,7 @@ expect_remove() {
 expect_delete_group() {
     awk -v n="$1" '$0 != n' "$MODEL/groups" >"$MODEL/tmp"
     mv "$MODEL/tmp" "$MODEL/groups"
-    cat "$MODEL/lines/$1" >>"$MODEL/gone"
+    [ -f "$MODEL/lines/$1" ] && cat "$MODEL/lines/$1" >>"$MODEL/gone"
     rm -f "$MODEL/lines/$1"
 }
 
