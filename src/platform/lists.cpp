@@ -177,8 +177,11 @@ class ListView : public QAbstractItemView {
 public:
     explicit ListView(TListBox* owner) : owner_(owner) {}
 
-    // The lines changed in number, or the rows in height.
+    // The lines changed in number, or the rows in height. The rows need no
+    // layout, so what the base class put off until the next turn of the
+    // event loop is done now: done later it would draw the rows once more.
     void relayout() {
+        executeDelayedItemsLayout();
         updateGeometries();
         viewport()->update();
     }
