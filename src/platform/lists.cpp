@@ -2,13 +2,14 @@
 
 #include "platform/application.h"
 
-#include <QAbstractItemView>
 #include <QAbstractListModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -171,9 +172,14 @@ private:
 // list of a million lines costs no more to show than one of ten. The
 // vertical scroll bar counts rows; its value is the top row.
 //
+// It is a QListView for what sees it from outside (a screen reader reads it
+// as a list, with a line per item), but none of QListView's own layout runs:
+// every function that would lay out or use the rows' places is replaced
+// here, and those that only pass on to the item view go there directly.
+//
 // The view tells its list box about selection changes made by mouse or
 // keyboard; changes made by program (inside a ProgramChange) say nothing.
-class ListView : public QAbstractItemView {
+class ListView : public QListView {
 public:
     explicit ListView(TListBox* owner) : owner_(owner) {}
 
@@ -375,14 +381,43 @@ protected:
         bar->setRange(0, std::max(0, rows() - page));
         QAbstractItemView::updateGeometries();
     }
+    void doItemsLayout() override { QAbstractItemView::doItemsLayout(); }
+    void resizeEvent(QResizeEvent* e) override { QAbstractItemView::resizeEvent(e); }
+    void rowsInserted(const QModelIndex& parent, int start, int end) override {
+        QAbstractItemView::rowsInserted(parent, start, end);
+    }
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override {
+        QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+    }
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override {
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    }
     // The scroll bar's steps are rows: the rows shown are drawn anew.
     void scrollContentsBy(int, int) override { viewport()->update(); }
 
-    void initViewItemOption(QStyleOptionViewItem* option) const override {
-        QAbstractItemView::initViewItemOption(option);
-        const int icon = style()->pixelMetric(QStyle::PM_ListViewIconSize, nullptr, this);
-        option->decorationSize = QSize(icon, icon);
-        option->decorationPosition = QStyleOptionViewItem::Left;
+    // A screen reader hears of the caret and the selection by row.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+        if (QAccessible::isActive() && current.isValid() && hasFocus()) {
+            QAccessibleEvent event(this, QAccessible::Focus);
+            event.setChild(current.row());
+            QAccessible::updateAccessibility(&event);
+        }
+        QAbstractItemView::currentChanged(current, previous);
+    }
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override {
+        if (QAccessible::isActive()) {
+            if (!selected.isEmpty()) {
+                QAccessibleEvent event(this, QAccessible::SelectionAdd);
+                event.setChild(selected.first().top());
+                QAccessible::updateAccessibility(&event);
+            }
+            if (!deselected.isEmpty()) {
+                QAccessibleEvent event(this, QAccessible::SelectionRemove);
+                event.setChild(deselected.first().top());
+                QAccessible::updateAccessibility(&event);
+            }
+        }
+        QAbstractItemView::selectionChanged(selected, deselected);
     }
     void paintEvent(QPaintEvent* e) override {
         QStyleOptionViewItem option;

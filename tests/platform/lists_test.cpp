@@ -3,6 +3,7 @@
 #include "platform_fixture.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QScrollBar>
 #include <QTest>
 
@@ -166,6 +167,20 @@ TEST_F(LongListTest, FewerLinesShowFromTheTop) {
     EXPECT_FALSE(view->indexAt(QPoint(5, rowRect(1).bottom() + 2)).isValid()) << "below the last line is no line";
     list->Items()->Add("three");
     EXPECT_EQ(view->verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(LongListTest, AScreenReaderReadsAListOfTheLines) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(list->Widget());
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::List);
+    EXPECT_EQ(a->childCount(), Lines);
+    list->SetItemIndex(500);
+    QAccessibleInterface* line = a->child(500);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->role(), QAccessible::ListItem);
+    EXPECT_EQ(line->text(QAccessible::Name), "line 500");
+    EXPECT_TRUE(line->state().selected);
+    EXPECT_EQ(line->rect(), QRect(view->viewport()->mapToGlobal(rowRect(500).topLeft()), rowRect(500).size()));
 }
 
 // A source of many lines: the list asks only for those it shows.
