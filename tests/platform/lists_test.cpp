@@ -5,8 +5,11 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -181,6 +184,36 @@ TEST_F(LongListTest, AScreenReaderReadsAListOfTheLines) {
     EXPECT_EQ(line->text(QAccessible::Name), "line 500");
     EXPECT_TRUE(line->state().selected);
     EXPECT_EQ(line->rect(), QRect(view->viewport()->mapToGlobal(rowRect(500).topLeft()), rowRect(500).size()));
+}
+
+TEST_F(LongListTest, ACheckBoxScrolledIntoSightTogglesItsOwnLine) {
+    auto* checks = Place<TCheckListBox>(form, "checks", 170, 10, 150, 150);
+    checks->SetItemHeight(15);
+    std::vector<AnsiString> lines;
+    for (int i = 0; i < Lines; ++i) lines.push_back("line " + std::to_string(i));
+    checks->Items()->Assign(lines);
+    checks->OnClickCheck = Logs("check");
+    auto* v = static_cast<QAbstractItemView*>(checks->Widget());
+    v->verticalScrollBar()->setValue(600);
+    const QModelIndex line = v->model()->index(603, 0);
+    QStyleOptionViewItem option;
+    option.initFrom(v);
+    option.rect = v->visualRect(line);
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    const QPoint box = v->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, v).center();
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, box);
+    EXPECT_TRUE(checks->Checked(603));
+    EXPECT_EQ(std::count(Log.begin(), Log.end(), "check"), 1);
+    // A click on a box leaves the caret; a click on the text moves it.
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, v->visualRect(v->model()->index(604, 0)).center());
+    ASSERT_EQ(checks->ItemIndex(), 604);
+    EXPECT_FALSE(checks->Checked(604));
+    QTest::keyClick(v, Qt::Key_Space);
+    EXPECT_TRUE(checks->Checked(604));
+    EXPECT_EQ(std::count(Log.begin(), Log.end(), "check"), 2);
+    int checked = 0;
+    for (int i = 0; i < Lines; ++i) checked += checks->Checked(i) ? 1 : 0;
+    EXPECT_EQ(checked, 2);
 }
 
 // A source of many lines: the list asks only for those it shows.
