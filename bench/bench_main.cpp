@@ -10,6 +10,7 @@
 #include "platform/text_lines.h"
 #include "search/fold.h"
 #include "search/snapshots.h"
+#include "view_rows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -774,7 +775,7 @@ int main(int argc, char** argv) {
             only = argv[++i];
         } else {
             std::printf("usage: %s [--quick] [--only "
-                        "show|add|merged|marking|groups|edit|search|print|import|memory|idle|startup]\n",
+                        "show|add|merged|marking|groups|edit|search|letters|print|import|memory|idle|startup]\n",
                         argv[0]);
             return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
         }
@@ -810,9 +811,10 @@ int main(int argc, char** argv) {
     if (wanted("edit")) benchCommitEdit(rep, 100000, 30);
     if (wanted("search")) {
         benchKeystrokes(rep, 500, 200, 16, 16, true);
-        benchKeystrokes(rep, 2000, 500, 100, 16, false);
+        benchKeystrokes(rep, 2000, 500, 16, 16, false);
         benchSearchAgainstRipgrep(rep, 2000, 500);
     }
+    if (wanted("letters")) bench::OneLetterRows(rep.warmups, rep.fast, record, fail);
     if (wanted("print")) benchPreview(rep, 2, 50000, 500);
     if (wanted("import")) {
         benchImportLoad(rep, 1000000, 2000);

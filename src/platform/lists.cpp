@@ -3,6 +3,7 @@
 #include "platform/application.h"
 
 #include <QAbstractListModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -10,7 +11,9 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -164,11 +167,63 @@ private:
 
 } // namespace
 
+// The view lays out and draws only the rows it shows: every row has the list
+// box's row height, so a row's place is its number times that height and a
+// list of a million lines costs no more to show than one of ten. The
+// vertical scroll bar counts rows; its value is the top row.
+//
+// It is a QListView for what sees it from outside (a screen reader reads it
+// as a list, with a line per item), but none of QListView's own layout runs:
+// every function that would lay out or use the rows' places is replaced
+// here, and those that only pass on to the item view go there directly.
+//
 // The view tells its list box about selection changes made by mouse or
 // keyboard; changes made by program (inside a ProgramChange) say nothing.
 class ListView : public QListView {
 public:
     explicit ListView(TListBox* owner) : owner_(owner) {}
+
+    // The lines changed in number, or the rows in height. The rows need no
+    // layout, so what the base class put off until the next turn of the
+    // event loop is done now: done later it would draw the rows once more.
+    void relayout() {
+        executeDelayedItemsLayout();
+        updateGeometries();
+        viewport()->update();
+    }
+
+    QRect visualRect(const QModelIndex& index) const override {
+        if (!index.isValid() || index.row() >= rows()) return {};
+        return rowRect(index.row());
+    }
+    QModelIndex indexAt(const QPoint& p) const override {
+        if (p.y() < 0 || p.x() < 0) return {};
+        const int row = topRow() + p.y() / rowHeight();
+        return row < rows() ? indexOf(row) : QModelIndex();
+    }
+    void scrollTo(const QModelIndex& index, ScrollHint hint) override {
+        if (!index.isValid()) return;
+        const int row = index.row(), top = topRow(), page = pageRows();
+        int to = top;
+        switch (hint) {
+        case PositionAtTop:
+            to = row;
+            break;
+        case PositionAtBottom:
+            to = row - page + 1;
+            break;
+        case PositionAtCenter:
+            to = row - page / 2;
+            break;
+        case EnsureVisible:
+            if (row < top)
+                to = row;
+            else if (row >= top + page)
+                to = row - page + 1;
+            break;
+        }
+        verticalScrollBar()->setValue(to);
+    }
 
     struct ProgramChange {
         explicit ProgramChange(ListView* v) : v_(v) { ++v_->programDepth_; }
@@ -187,7 +242,7 @@ protected:
         pressOnLine_ = e->button() == Qt::LeftButton && indexAt(e->position().toPoint()).isValid();
         if (!pressOnLine_) return e->accept();
         clickFired_ = false;
-        input([&] { QListView::mousePressEvent(e); });
+        input([&] { QAbstractItemView::mousePressEvent(e); });
         if (takeChange()) {
             clickFired_ = true;
             raiseClick();
@@ -196,7 +251,7 @@ protected:
     // A single-selection list keeps its line: Ctrl+click selects like a
     // plain click instead of leaving nothing selected.
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override {
-        const auto f = QListView::selectionCommand(index, event);
+        const auto f = QAbstractItemView::selectionCommand(index, event);
         if (selectionMode() == QAbstractItemView::SingleSelection && (f & QItemSelectionModel::Deselect))
             return QItemSelectionModel::ClearAndSelect;
         return f;
@@ -204,7 +259,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton || !pressOnLine_) return e->accept();
         pressOnLine_ = false;
-        input([&] { QListView::mouseReleaseEvent(e); });
+        input([&] { QAbstractItemView::mouseReleaseEvent(e); });
         // A click on a line is a click even when the selection stays.
         if (takeChange() || !clickFired_) raiseClick();
     }
@@ -215,13 +270,13 @@ protected:
         pressOnLine_ = true;
         clickFired_ = true;
         const int row = indexAt(e->position().toPoint()).row();
-        input([&] { QListView::mouseDoubleClickEvent(e); });
+        input([&] { QAbstractItemView::mouseDoubleClickEvent(e); });
         if (takeChange()) raiseClick();
         owner_->lineActivated(row);
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         if ((e->buttons() & Qt::LeftButton) && !pressOnLine_) return e->accept();
-        input([&] { QListView::mouseMoveEvent(e); });
+        input([&] { QAbstractItemView::mouseMoveEvent(e); });
         if (takeChange()) raiseClick();
     }
     void keyPressEvent(QKeyEvent* e) override {
@@ -237,7 +292,7 @@ protected:
                 // key-up handlers see it); the move itself is a plain one.
                 QKeyEvent plain(e->type(), e->key(), e->modifiers() & ~Qt::ControlModifier, e->text(),
                                 e->isAutoRepeat(), static_cast<quint16>(e->count()));
-                input([&] { QListView::keyPressEvent(&plain); });
+                input([&] { QAbstractItemView::keyPressEvent(&plain); });
                 e->setAccepted(plain.isAccepted());
                 if (takeChange()) raiseClick();
                 return;
@@ -255,8 +310,138 @@ protected:
             owner_->lineActivated(currentIndex().row());
             return e->accept();
         }
-        input([&] { QListView::keyPressEvent(e); });
+        input([&] { QAbstractItemView::keyPressEvent(e); });
         if (takeChange()) raiseClick();
+    }
+
+    // Up and Down move one row, PgUp and PgDn a page less one row, so the
+    // row left stays in sight; without a caret every move goes to the first.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers) override {
+        const int n = rows();
+        if (n == 0) return {};
+        const QModelIndex current = currentIndex();
+        if (!current.isValid()) return indexOf(0);
+        const int row = current.row(), page = std::max(1, pageRows() - 1);
+        int to = row;
+        switch (action) {
+        case MoveUp:
+        case MovePrevious:
+            to = row - 1;
+            break;
+        case MoveDown:
+        case MoveNext:
+            to = row + 1;
+            break;
+        case MovePageUp:
+            to = row - page;
+            break;
+        case MovePageDown:
+            to = row + page;
+            break;
+        case MoveHome:
+            to = 0;
+            break;
+        case MoveEnd:
+            to = n - 1;
+            break;
+        default:
+            break;
+        }
+        return indexOf(std::clamp(to, 0, n - 1));
+    }
+    int horizontalOffset() const override { return 0; }
+    int verticalOffset() const override { return topRow() * rowHeight(); }
+    bool isIndexHidden(const QModelIndex&) const override { return false; }
+    // The rows a rectangle of the viewport touches, also above or below
+    // what shows (a Shift range from a row scrolled away).
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override {
+        if (!selectionModel()) return;
+        const QRect r = rect.normalized();
+        const int n = rows();
+        const int first = std::max(0, rowAtY(r.top())), last = std::min(n - 1, rowAtY(r.bottom()));
+        QItemSelection selection;
+        if (first <= last) selection.select(indexOf(first), indexOf(last));
+        selectionModel()->select(selection, command);
+    }
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override {
+        QRegion region;
+        const int top = topRow(), bottom = top + pageRows();
+        for (const QItemSelectionRange& range : selection) {
+            if (!range.isValid()) continue;
+            const int a = std::max(range.top(), top), b = std::min(range.bottom(), bottom);
+            if (a <= b) region += rowRect(a).united(rowRect(b));
+        }
+        return region;
+    }
+    void updateGeometries() override {
+        const int page = pageRows();
+        QScrollBar* bar = verticalScrollBar();
+        bar->setSingleStep(1);
+        bar->setPageStep(page);
+        bar->setRange(0, std::max(0, rows() - page));
+        QAbstractItemView::updateGeometries();
+    }
+    void doItemsLayout() override { QAbstractItemView::doItemsLayout(); }
+    void resizeEvent(QResizeEvent* e) override { QAbstractItemView::resizeEvent(e); }
+    void rowsInserted(const QModelIndex& parent, int start, int end) override {
+        QAbstractItemView::rowsInserted(parent, start, end);
+    }
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override {
+        QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+    }
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override {
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    }
+    // The scroll bar's steps are rows: the rows shown are drawn anew.
+    void scrollContentsBy(int, int) override { viewport()->update(); }
+
+    // A screen reader hears of the caret and the selection by row.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+        if (QAccessible::isActive() && current.isValid() && hasFocus()) {
+            QAccessibleEvent event(this, QAccessible::Focus);
+            event.setChild(current.row());
+            QAccessible::updateAccessibility(&event);
+        }
+        QAbstractItemView::currentChanged(current, previous);
+    }
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override {
+        if (QAccessible::isActive()) {
+            if (!selected.isEmpty()) {
+                QAccessibleEvent event(this, QAccessible::SelectionAdd);
+                event.setChild(selected.first().top());
+                QAccessible::updateAccessibility(&event);
+            }
+            if (!deselected.isEmpty()) {
+                QAccessibleEvent event(this, QAccessible::SelectionRemove);
+                event.setChild(deselected.first().top());
+                QAccessible::updateAccessibility(&event);
+            }
+        }
+        QAbstractItemView::selectionChanged(selected, deselected);
+    }
+    void paintEvent(QPaintEvent* e) override {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        QPainter painter(viewport());
+        const int h = rowHeight(), top = topRow();
+        const QRect area = e->rect();
+        const int first = top + std::max(0, area.top()) / h;
+        const int last = std::min(rows() - 1, top + std::max(0, area.bottom()) / h);
+        const QModelIndex current = currentIndex();
+        const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
+        const QStyle::State state = option.state;
+        const bool enabled = state & QStyle::State_Enabled;
+        const QItemSelectionModel* selections = selectionModel();
+        QAbstractItemDelegate* delegate = itemDelegate();
+        for (int row = first; row <= last; ++row) {
+            const QModelIndex index = indexOf(row);
+            option.rect = rowRect(row);
+            option.state = state;
+            if (selections && selections->isSelected(index)) option.state |= QStyle::State_Selected;
+            if (enabled) option.palette.setCurrentColorGroup(QPalette::Normal);
+            if (focus && current.row() == row) option.state |= QStyle::State_HasFocus;
+            delegate->paint(&painter, option, index);
+        }
     }
 
 private:
@@ -266,6 +451,19 @@ private:
     bool changed_ = false;
     bool pressOnLine_ = false;
     bool clickFired_ = false;
+
+    int rowHeight() const { return std::max(1, owner_->itemHeight_); }
+    int rows() const { return model() ? model()->rowCount(rootIndex()) : 0; }
+    int topRow() const { return verticalScrollBar()->value(); }
+    // Rows that show whole; at least one.
+    int pageRows() const { return std::max(1, viewport()->height() / rowHeight()); }
+    QModelIndex indexOf(int row) const { return model()->index(row, 0, rootIndex()); }
+    QRect rowRect(int row) const { return QRect(0, (row - topRow()) * rowHeight(), viewport()->width(), rowHeight()); }
+    // The row at height y of the viewport, rounding down also above it.
+    int rowAtY(int y) const {
+        const int h = rowHeight();
+        return topRow() + (y >= 0 ? y / h : -((h - 1 - y) / h));
+    }
 
     template <class F> void input(F&& f) {
         ++inputDepth_;
@@ -293,7 +491,10 @@ TListBox::TListBox(TWinControl* parent, const char* name, bool checkable)
     model_->setParent(v);
     items_->SetObserver(model_);
     v->setModel(model_);
-    v->setUniformItemSizes(true);
+    // After the view's own handling of each: the scroll bar's range follows.
+    QObject::connect(model_, &QAbstractItemModel::modelReset, v, [v] { v->relayout(); });
+    QObject::connect(model_, &QAbstractItemModel::rowsInserted, v, [v] { v->relayout(); });
+    QObject::connect(model_, &QAbstractItemModel::rowsRemoved, v, [v] { v->relayout(); });
     v->setItemDelegate(new platform::RowDelegate(v, &itemHeight_));
     v->setTextElideMode(Qt::ElideNone);
     v->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -335,11 +536,8 @@ platform::ListView* TListBox::View() const { return static_cast<platform::ListVi
 
 void TListBox::SetItemHeight(int height) {
     itemHeight_ = height;
-    // Rows of one height on a grid of that height: the view lays out a row
-    // without asking the delegate for its size.
-    View()->setGridSize(QSize(1, height));
     applyLook();
-    View()->doItemsLayout();
+    View()->relayout();
 }
 
 QFont platform::RowFont(const TFont& font, int rowHeight) {

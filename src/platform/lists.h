@@ -1,7 +1,9 @@
 #pragma once
 // List boxes: Qt item views over a TStrings. The view reads the lines it
 // shows from the strings; nothing is copied into widget items, so a hidden
-// scratch list costs no widget work and a list of 100,000 lines shows at once.
+// scratch list costs no widget work. It places rows by their number and lays
+// out and draws only those it shows, so a list of a million lines shows at
+// once.
 // OnClick runs only for selection changes made by the user.
 #include "platform/controls.h"
 #include "platform/strings.h"
