@@ -203,6 +203,7 @@ public:
     // The group names changed: the current group is found again by its
     // name, and the save goes to its file; false, said, when it is gone.
     bool FollowOtherComputers();
+    bool GroupFileArrived();
     // The views follow what MergeSyncedCopies changed, where no edit,
     // marks or import stand in the way.
     void ShowSyncedChanges(const storage::DataFolder::SyncChanges& changes);

@@ -125,6 +125,15 @@ void TForm1::Button6Click(TObject*) {
     for (int i = 0; i < ListBox2->Items()->Count(); ++i)
         if (ListBox2->Selected(i)) positions.push_back(i);
     const int groupCount = ListBox2->Items()->Count();
+    // While another computer's renumbering is still arriving, a number may
+    // hold another group's lines: deleting or moving it would take them.
+    for (int g = positions.empty() ? groupCount : positions.front(); g < groupCount; ++g) {
+        if (Data.HoldsItsGroup(GroupFileName(g))) continue;
+        Button7Click(nullptr);
+        Application->ShowMessage(platform::Cp1250("Skupiny práve presúva iný počítač a ich súbory ešte neprišli celé. "
+                                                  "Skupiny sa nezmazali; zopakuj to o chvíľu."));
+        return;
+    }
     // Records a failed save left unwritten are written before the files are
     // renumbered under them, unless their group is one of those deleted.
     for (const int p : positions)

@@ -98,7 +98,11 @@ void DataFolder::remember(const AnsiString& path, const platform::FileStamp& sta
     if (lines && path == Alias()) names_ = *lines;
     if (!lines || state_.empty() || path.compare(0, dir_.size(), dir_) != 0) return;
     // Every version of the names this machine knew, its own among them.
-    if (path == Alias()) keepNames(*lines);
+    if (path == Alias()) {
+        keepNames(*lines);
+        // What was known of groups gone: a new group of the same name is another.
+        if (!own) forgetNamesBut(*lines);
+    }
     // The base of a merge is the last version that came from outside: this
     // machine's own saves are the changes a merge applies to it.
     if (own) return;
@@ -149,7 +153,8 @@ std::vector<AnsiString> DataFolder::LoadLines(const AnsiString& path, bool keep)
     const auto written = lastWrite_.find(path);
     const bool own = written != lastWrite_.end() && written->second == stamp;
     if (keep) remember(path, stamp, &lines, own);
-    if (keep && !own && isGroupFile(path) && !tooLarge_.count(path)) reconcile(path, lines);
+    if (keep && !own && isGroupFile(path) && !tooLarge_.count(path) && holdsItsGroup(path, lines, true))
+        reconcile(path, lines);
     return lines;
 }
 
@@ -170,6 +175,7 @@ std::optional<std::vector<AnsiString>> DataFolder::SaveLines(const AnsiString& p
     const auto found = known_.find(path);
     const std::optional<Known> before = found == known_.end() ? std::nullopt : std::optional<Known>(found->second);
     const bool mergeable = before && before->hasLines && isGroupFile(path);
+    const std::vector<AnsiString> namesBefore = path == Alias() ? names_ : std::vector<AnsiString>{};
     try {
         // Another program's save can come at any moment: before the write
         // and in the moment before the rename. A group file then gets this
@@ -194,8 +200,13 @@ std::optional<std::vector<AnsiString>> DataFolder::SaveLines(const AnsiString& p
                 throw;
             }
             remember(path, platform::StampOf(path), toWrite, !merged);
-            if (isGroupFile(path))
+            if (isGroupFile(path)) {
                 notePending(path, before && before->hasLines ? before->lines : std::vector<AnsiString>{}, lines);
+                keepByName(groupNameOf(path), *toWrite);
+            } else if (path == Alias()) {
+                renamedGroups(namesBefore, *toWrite);
+                forgetNamesBut(*toWrite);
+            }
             return merged;
         }
     } catch (...) {
@@ -429,7 +440,13 @@ void DataFolder::DeleteGroups(int groupCount, const std::vector<int>& positions,
     // The bases move with their files: each group keeps its own.
     for (const auto& m : journal.moves) moveBase(m.from, groups::IsSetAside(m.to) ? AnsiString() : m.to);
     baseStamp_.clear();
+    // What was known of the groups deleted here tells their files, should
+    // another computer's save bring one back.
+    if (static_cast<int>(names_.size()) == groupCount)
+        for (const int p : positions)
+            if (p >= 0 && p < groupCount) keepGone(names_[static_cast<size_t>(p)]);
     remember(Alias(), platform::StampOf(Alias()), &newNames, true);
+    forgetNamesBut(newNames);
     // The group files moved: what was known of them is no longer theirs.
     for (auto it = known_.begin(); it != known_.end();) it = it->first == Alias() ? std::next(it) : known_.erase(it);
     tooLarge_.clear();

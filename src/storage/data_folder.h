@@ -103,6 +103,20 @@ public:
     // A group's file renumbered elsewhere: what was known of `from` is the
     // base of the next save to `to`, which counts as changed.
     void Moved(const AnsiString& from, const AnsiString& to);
+    // The group file holds its group: not another group's lines that the
+    // engine brought under this number ahead of the names (or the names
+    // ahead of the files) while another computer renumbers. Told by what
+    // this machine last knew of the group by its name: a version from
+    // outside that lacks more than half of it is taken for another group's
+    // for `SettleSeconds`, and a save to the group waits until it holds
+    // its group again. Always true outside a synced folder.
+    bool HoldsItsGroup(const AnsiString& path);
+    static constexpr long long SettleSeconds = 30;
+    // A group file that has held another group's lines this long is put
+    // right: they join their group, and it gets back its own.
+    static constexpr long long RepairSeconds = 5;
+    // Seconds since the epoch; tests set it.
+    std::function<long long()> Seconds;
 
     // ---- start-up
     // Removes the temporary copies of saves cut short and finishes or
@@ -134,6 +148,28 @@ private:
         platform::FileStamp written; // this machine's last version of the file
     };
     std::map<AnsiString, Pending> pending_;
+    // Of each group by name, its lines as this machine last knew them, in
+    // the state folder (the name first); and since when a group's file has
+    // not held its group.
+    AnsiString byNameFile(const AnsiString& name) const;
+    std::optional<std::vector<AnsiString>> knownByName(const AnsiString& name) const;
+    void keepByName(const AnsiString& name, const std::vector<AnsiString>& lines);
+    void forgetNamesBut(const std::vector<AnsiString>& names);
+    void learnGroups(const std::vector<AnsiString>& groupNames);
+    void repairMisplaced(const std::vector<AnsiString>& groupNames, SyncChanges& changes);
+    void keepGone(const AnsiString& name); // a group deleted here, the last twenty
+    std::vector<std::vector<AnsiString>> goneGroups() const;
+    void renamedGroups(const std::vector<AnsiString>& before, const std::vector<AnsiString>& after);
+    std::map<AnsiString, long long> unsettled_;
+    std::map<AnsiString, platform::FileStamp> looked_; // group files as last looked at for the above
+    bool unsettledLoaded_ = false;
+    void loadUnsettled();
+    void saveUnsettled();
+    long long now() const;
+    // `lines`: the file's at `path` now; false while they are taken for
+    // another group's. A version that holds its group is kept as the
+    // group's, unless `keep` is false.
+    bool holdsItsGroup(const AnsiString& path, const std::vector<AnsiString>& lines, bool keep);
     std::vector<AnsiString> names_; // the group names as last read or written
     bool pendingLoaded_ = false;
     // DATA lies in a folder a file-sync engine keeps (its mark in DATA or a
@@ -180,6 +216,9 @@ private:
     void moveBase(const AnsiString& from, const AnsiString& to); // "" to: dropped
     void tell(const AnsiString& key, const AnsiString& message);
     bool mergeGroupCopy(const AnsiString& original, const AnsiString& copy);
+    bool mergeGroupCopyByName(const AnsiString& original, const AnsiString& copy, SyncChanges& changes);
+    AnsiString groupOfLines(const std::vector<AnsiString>& lines, const std::vector<AnsiString>& groupNames,
+                            const AnsiString& fallback) const;
     AnsiString groupHolding(const std::vector<AnsiString>& lines, const AnsiString& preferred,
                             const AnsiString& besides = {});
     AnsiString lastMerged_;

@@ -9,7 +9,7 @@ bool TForm1::FollowOtherComputers() {
     const storage::DataFolder::SyncChanges changes = Data.MergeSyncedCopies();
     if (!changes.groupNames && !ChangedElsewhere(AliasFile)) {
         ShowSyncedChanges(changes);
-        return true;
+        return GroupFileArrived();
     }
     // The names changed under this machine: a deletion elsewhere renumbers
     // the files, so the current group is found again by its name (and its
@@ -40,7 +40,23 @@ bool TForm1::FollowOtherComputers() {
     Data.Moved(was, CurrentGroupFile);
     UpdateTitle();
     ShowSyncedChanges(changes);
-    return true;
+    return GroupFileArrived();
+}
+
+bool TForm1::GroupFileArrived() {
+    // While another computer renumbers the groups, the engine brings the
+    // files and ALIAS one by one: for a moment the current group's number
+    // can hold another group's lines. A save then would file the change
+    // with them.
+    if (SelectedGroupCount() != 1 || Data.HoldsItsGroup(CurrentGroupFile)) return true;
+    const std::vector<AnsiString> names = ListBox2->Items()->Lines();
+    const AnsiString name = CurrentGroup >= 0 && CurrentGroup < static_cast<int>(names.size())
+                                ? names[static_cast<size_t>(CurrentGroup)]
+                                : "";
+    Application->ShowMessage(platform::Cp1250("Skupinu „") + name +
+                             platform::Cp1250("“ práve presúva iný počítač a jej súbor ešte neprišiel celý. "
+                                              "Zmena sa neuložila; zopakuj ju o chvíľu."));
+    return false;
 }
 
 void TForm1::ShowSyncedChanges(const storage::DataFolder::SyncChanges& changes) {

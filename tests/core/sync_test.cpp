@@ -168,4 +168,124 @@ TEST_F(SyncTest, AnUndoneDeletionMergesTheSetAsideFileBack) {
     }
 }
 
+// Another computer renumbers the groups, and the engine brings its files
+// and ALIAS one at a time: for a moment a number holds another group's
+// lines. Such a file is not taken for its group (a save would file the
+// change with the other group's lines) until the names follow. A change of
+// the group itself that large is taken once it has stood a while.
+TEST_F(SyncTest, AGroupFileHoldingAnotherGroupsLinesIsNotTakenForItsGroup) {
+    ASSERT_TRUE(QDir(QString::fromStdString(in(""))).mkdir(".stfolder"));
+    data.SetStateFolder(tmp.path().toStdString() + "/state/");
+    long long now = 1000;
+    data.Seconds = [&] { return now; };
+    write(in("ALIAS"), "A\r\nB\r\nC\r\n");
+    write(in("velpar1.txt"), "a1\r\na2\r\n");
+    write(in("velpar2.txt"), "b1\r\nb2\r\n");
+    write(in("velpar3.txt"), "c1\r\nc2\r\nc3\r\n");
+    for (const char* n : {"ALIAS", "velpar1.txt", "velpar2.txt", "velpar3.txt"}) seen(n);
+    for (int g = 0; g < 3; ++g) EXPECT_TRUE(data.HoldsItsGroup(data.GroupFile(g))) << g;
+
+    // B deleted elsewhere: C's lines come to velpar2.txt before the names.
+    write(in("velpar2.txt"), "c1\r\nc2\r\nc3\r\n");
+    EXPECT_FALSE(data.HoldsItsGroup(data.GroupFile(1)));
+    seen("velpar2.txt");
+    EXPECT_FALSE(data.HoldsItsGroup(data.GroupFile(1))) << "a read does not make them B's";
+    write(in("ALIAS"), "A\r\nC\r\n");
+    seen("ALIAS");
+    EXPECT_TRUE(data.HoldsItsGroup(data.GroupFile(1))) << "the names followed";
+
+    // The names first, the files after: C is at 2 but its lines are not.
+    write(in("ALIAS"), "C\r\n");
+    seen("ALIAS");
+    EXPECT_FALSE(data.HoldsItsGroup(data.GroupFile(0)));
+    write(in("velpar1.txt"), "c1\r\nc2\r\nc3\r\nnew\r\n");
+    EXPECT_TRUE(data.HoldsItsGroup(data.GroupFile(0))) << "its lines came, with one more";
+
+    // Most of C's lines deleted by the other computer: held back a while.
+    write(in("velpar1.txt"), "c1\r\n");
+    EXPECT_FALSE(data.HoldsItsGroup(data.GroupFile(0)));
+    now += storage::DataFolder::SettleSeconds;
+    seen("velpar1.txt");
+    EXPECT_TRUE(data.HoldsItsGroup(data.GroupFile(0)));
+    now += 1;
+    EXPECT_TRUE(data.HoldsItsGroup(data.GroupFile(0))) << "now what is known of C";
+}
+
+// A conflict between two groups' files under one number (the other
+// computer saved a group under its old number while this one renumbered):
+// each version goes to the group whose lines it holds, and a version of a
+// group deleted here goes with it.
+TEST_F(SyncTest, EachVersionOfAConflictGoesToTheGroupItHolds) {
+    ASSERT_TRUE(QDir(QString::fromStdString(in(""))).mkdir(".stfolder"));
+    data.SetStateFolder(tmp.path().toStdString() + "/state/");
+    write(in("ALIAS"), "P\r\nG\r\nD\r\nN\r\n");
+    write(in("velpar1.txt"), "p1\r\np2\r\n");
+    write(in("velpar2.txt"), "g1\r\ng2\r\n");
+    write(in("velpar3.txt"), "d1\r\nd2\r\n");
+    write(in("velpar4.txt"), "n1\r\nn2\r\n");
+    seen("ALIAS");
+    data.MergeSyncedCopies(); // learns each group's lines
+    data.DeleteGroups(4, {1}, {"P", "D", "N"}, false);
+    ASSERT_EQ(read(in("velpar3.txt")), "n1\r\nn2\r\n");
+
+    // P saved elsewhere under P's number, D's under G's old one: the
+    // engine's winners stand in D's and N's places.
+    const std::string copy2 = "velpar2.sync-conflict-20261225-101010-ABCDEFG.txt";
+    const std::string copy3 = "velpar3.sync-conflict-20261225-101010-ABCDEFG.txt";
+    write(in("velpar2.txt"), "g1\r\ng2\r\ngnew\r\n");
+    write(in(copy2), "d1\r\nd2\r\n");
+    write(in("velpar3.txt"), "p1\r\np2\r\npnew\r\n");
+    write(in(copy3), "n1\r\nn2\r\n");
+    const auto changes = data.MergeSyncedCopies();
+    EXPECT_EQ(read(in("velpar1.txt")), "p1\r\np2\r\npnew\r\n");
+    EXPECT_EQ(read(in("velpar2.txt")), "d1\r\nd2\r\n") << "G was deleted here: its lines go with it";
+    EXPECT_EQ(read(in("velpar3.txt")), "n1\r\nn2\r\n");
+    EXPECT_FALSE(exists(copy2));
+    EXPECT_FALSE(exists(copy3));
+    EXPECT_EQ(changes.groupFiles.size(), 3u);
+}
+
+// The engine put another group's version, saved elsewhere under the old
+// numbering, over a group's file without a conflict copy: once it has
+// stood a few seconds, its lines join their group, and the group gets its
+// own lines back as this machine knew them.
+TEST_F(SyncTest, AGroupFileHoldingAnotherGroupsVersionIsPutRight) {
+    ASSERT_TRUE(QDir(QString::fromStdString(in(""))).mkdir(".stfolder"));
+    data.SetStateFolder(tmp.path().toStdString() + "/state/");
+    long long now = 1000;
+    data.Seconds = [&] { return now; };
+    write(in("ALIAS"), "P\r\nD\r\nN\r\n");
+    write(in("velpar1.txt"), "p1\r\np2\r\n");
+    write(in("velpar2.txt"), "d1\r\nd2\r\n");
+    write(in("velpar3.txt"), "n1\r\nn2\r\n");
+    seen("ALIAS");
+    data.MergeSyncedCopies();
+    write(in("velpar2.txt"), "p1\r\np2\r\npnew\r\n");
+    data.MergeSyncedCopies();
+    EXPECT_EQ(read(in("velpar2.txt")), "p1\r\np2\r\npnew\r\n") << "the names may still follow";
+    now += storage::DataFolder::RepairSeconds;
+    const auto changes = data.MergeSyncedCopies();
+    EXPECT_EQ(read(in("velpar1.txt")), "p1\r\np2\r\npnew\r\n");
+    EXPECT_EQ(read(in("velpar2.txt")), "d1\r\nd2\r\n");
+    EXPECT_EQ(read(in("velpar3.txt")), "n1\r\nn2\r\n");
+    EXPECT_EQ(changes.groupFiles.size(), 2u);
+
+    // A version that holds none of N's lines and none of another group's
+    // (of a group deleted meanwhile): both kept, nothing lost.
+    write(in("velpar3.txt"), "x1\r\n");
+    data.MergeSyncedCopies();
+    now += storage::DataFolder::RepairSeconds;
+    data.MergeSyncedCopies();
+    EXPECT_EQ(read(in("velpar3.txt")), "n1\r\nn2\r\nx1\r\n");
+}
+
+// Outside a synced folder another program's edit is simply the group's.
+TEST_F(SyncTest, OutsideASyncedFolderEveryVersionIsItsGroups) {
+    write(in("ALIAS"), "A\r\nB\r\n");
+    write(in("velpar1.txt"), "a1\r\na2\r\n");
+    for (const char* n : {"ALIAS", "velpar1.txt"}) seen(n);
+    write(in("velpar1.txt"), "b1\r\n");
+    EXPECT_TRUE(data.HoldsItsGroup(data.GroupFile(0)));
+}
+
 } // namespace

@@ -168,4 +168,33 @@ TEST_F(ExternalChange, ASaveFollowsItsGroupAcrossAnotherComputersRenumbering) {
     }
 }
 
+// In a synced folder, while another computer's renumbering is on its way,
+// the current group's number can hold another group's lines: a save there
+// is refused and said, and the typed record stays in the fields. Once the
+// names follow, it goes to the group's file under its new number.
+TEST_F(ExternalChange, ASaveWaitsWhileTheGroupsNumberHoldsAnotherGroupsLines) {
+    ASSERT_TRUE(QDir(QString::fromStdString(WorkDir() + "/DATA")).mkdir(".stfolder"));
+    Start();
+    ASSERT_EQ(f()->CurrentGroup, 0);
+    Messages.clear();
+    WriteData("velpar1.txt", "b1\r\n"); // B's lines, A's not yet moved here
+    f()->Edit1->SetText("k");
+    f()->Edit2->SetText("t");
+    QTest::mouseClick(f()->Button1->Widget(), Qt::LeftButton);
+    EXPECT_EQ(ReadData("velpar1.txt"), "b1\r\n");
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_NE(platform::ToQt(Messages[0]).indexOf(QStringLiteral("práve presúva iný počítač")), -1);
+    EXPECT_EQ(f()->Edit1->Text(), "k");
+    EXPECT_EQ(f()->Edit2->Text(), "t");
+
+    WriteData("ALIAS", "B\r\nA\r\n");
+    WriteData("velpar2.txt", "a1\r\na2\r\na3\r\n");
+    Messages.clear();
+    QTest::mouseClick(f()->Button1->Widget(), Qt::LeftButton);
+    EXPECT_EQ(ReadData("velpar2.txt"), " k               - t\r\na1\r\na2\r\na3\r\n");
+    EXPECT_EQ(ReadData("velpar1.txt"), "b1\r\n");
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_EQ(f()->CurrentGroup, 1);
+}
+
 } // namespace

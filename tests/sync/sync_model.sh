@@ -98,7 +98,7 @@ probe() {
     from=$(($(wc -c <"$WORK/$side.log") + 1))
     # Waited for in the background: the shell says nothing of a kill.
     HOME="$WORK/$side/home" XDG_STATE_HOME="$WORK/$side/state" XDG_CACHE_HOME="$WORK/$side/cache" \
-        XDG_CONFIG_HOME="$WORK/$side/config" XDG_DATA_HOME="$WORK/$side/share" XDG_RUNTIME_DIR="$WORK/$side/runtime" \
+        XDG_CONFIG_HOME="$WORK/$side/config" XDG_DATA_HOME="$WORK/$side/share" XDG_RUNTIME_DIR="$WORK/$side/runtime" SYNC_TRACE="$WORK/$side.trace" \
         "$PROBE" "$WORK/$side" "$@" >>"$WORK/$side.log" 2>&1 &
     wait $! 2>/dev/null || status=$?
     [ "$status" -eq 0 ] || echo "== status $status" >>"$WORK/$side.log"

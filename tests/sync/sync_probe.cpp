@@ -18,7 +18,8 @@
 // machine's changes arrived.
 // Messages go to stderr as "message: TEXT" (UTF-8). Exit status: 0 done,
 // 2 usage, 3 no form (the start was refused, or failed: the message
-// says which), 4 the group or line named is not there, 5 FILE never came.
+// says which), 4 the group or line named is not there, 5 FILE never came,
+// 6 the change was refused for now: the group's file is still on its way.
 #include "app/form1.h"
 #include "app/program.h"
 #include "platform/testing.h"
@@ -29,6 +30,7 @@
 #include <QTimer>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -61,6 +63,32 @@ bool IsSetAsideName(const char* path) {
 
 int status = 0;
 
+// SYNC_TRACE=FILE: every rename in DATA, with the keys the file holds then.
+std::string traceOp;
+void Trace(const char* from, const char* to) {
+    static const char* file = std::getenv("SYNC_TRACE");
+    if (!file || !std::strstr(to, "/DATA/")) return;
+    const char* fromName = std::strrchr(from, '/') ? std::strrchr(from, '/') + 1 : from;
+    std::string keys;
+    if (FILE* in = std::fopen(to, "rb")) {
+        char line[4096];
+        while (std::fgets(line, sizeof line, in)) {
+            const char* k = line + std::strspn(line, " ");
+            keys += std::string(k, std::strcspn(k, " \r\n")) + ",";
+            if (keys.size() > 600) break;
+        }
+        std::fclose(in);
+    }
+    if (FILE* out = std::fopen(file, "a")) {
+        std::fprintf(out, "%lld %d [%s] %s -> %s : %s\n",
+                     static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                std::chrono::system_clock::now().time_since_epoch())
+                                                .count()),
+                     static_cast<int>(getpid()), traceOp.c_str(), fromName, std::strrchr(to, '/') + 1, keys.c_str());
+        std::fclose(out);
+    }
+}
+
 // The operation stops; its message is shown like any other error.
 [[noreturn]] void Missing(const std::string& what) {
     status = 4;
@@ -91,6 +119,7 @@ int LineOf(TForm1* f, const std::string& line) {
 
 void Operate(TForm1* f, const std::vector<std::string>& a) {
     const std::string& op = a[0];
+    traceOp = op + (a.size() > 1 ? " " + a[1] : "");
     if (op == "add") {
         SelectGroup(f, a[1]);
         f->Edit1->SetText(platform::Cp1250(a[2]));
@@ -138,11 +167,20 @@ extern "C" int rename(const char* from, const char* to) {
     using Rename = int (*)(const char*, const char*);
     static const auto real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
     const int r = real(from, to);
+    Trace(from, to);
     if (r == 0 && IsSetAsideName(to)) {
         const long us = killAfterFirstMove.exchange(-1);
         if (us >= 0) KillIn(us);
     }
     return r;
+}
+
+// Every removal of a file in DATA, with what it held, in the trace.
+extern "C" int unlink(const char* path) {
+    using Unlink = int (*)(const char*);
+    static const auto real = reinterpret_cast<Unlink>(dlsym(RTLD_NEXT, "unlink"));
+    Trace("unlink", path);
+    return real(path);
 }
 
 // Runs the event loop until the file exists; false after a minute.
@@ -171,7 +209,9 @@ int main(int argc, char** argv) {
     if (!QDir::setCurrent(QString::fromLocal8Bit(argv[1]))) return 2;
     TApplication app(argc, argv);
     platform::testing::MessageSink = [&](const AnsiString& m) {
-        std::fprintf(stderr, "message: %s\n", platform::ToQt(m).toUtf8().constData());
+        const QString text = platform::ToQt(m);
+        std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
+        if (text.contains(QStringLiteral("práve presúva iný počítač"))) status = 6;
     };
     bool created = false;
     RunProgram([&](TForm1* f) {

@@ -3,6 +3,10 @@
 # B, often on both at the same moment, while Syncthing carries them over,
 # then the same checks as sync_test.sh, with the figures.
 #   sync_soak.sh <path of brevalo_sync_probe> N [SEED]
+# SYNC_GROUP_LISTS=one (the default): between two catch-ups of Syncthing
+# only one side makes and deletes groups, the sides taking turns, as a
+# person with two computers changes the group list on one and then, later,
+# on the other. SYNC_GROUP_LISTS=both: both sides at any moment.
 # Records are added to every group; a side edits and deletes only records
 # it added itself; groups are made and deleted, the two at the start of the
 # list among them, so the others' files are renumbered under the adds.
@@ -47,7 +51,7 @@ if ! probe A start || ! probe B start || ! wait_settled; then
     exit 1
 fi
 
-added=0 made=0 skipped=0 failed=0 groupsMade=0
+added=0 made=0 skipped=0 refused=0 failed=0 groupsMade=0
 pick() { # one line of stdin at random
     local lines n
     mapfile -t lines
@@ -81,11 +85,11 @@ choose() {
         group="${rec%%$'\t'*}" line="${rec#*$'\t'}"
         OP=(delete-checked "$group" "$line")
         AFTER=(expect_remove "$group" "$line")
-    elif [ "$roll" -lt 82 ] && [ "$(wc -l <"$MODEL/groups")" -lt 9 ]; then
+    elif [ "$roll" -lt 82 ] && lists_groups "$side" && [ "$(wc -l <"$MODEL/groups")" -lt 9 ]; then
         groupsMade=$((groupsMade + 1))
         OP=(new-group "T$step$side")
         AFTER=(expect_new_group "T$step$side")
-    elif [ "$roll" -lt 90 ] && group="$(grep -vxF -e Práca -e Domov -e Nákupy "$MODEL/groups" | pick)"; then
+    elif [ "$roll" -lt 90 ] && lists_groups "$side" && group="$(grep -vxF -e Práca -e Domov -e Nákupy "$MODEL/groups" | pick)"; then
         OP=(delete-group "$group")
         AFTER=(expect_delete_group "$group")
     else
@@ -93,6 +97,8 @@ choose() {
         AFTER=(true)
     fi
 }
+groupSide=A
+lists_groups() { [ "${SYNC_GROUP_LISTS:-one}" = both ] || [ "$1" = "$groupSide" ]; }
 edit_in_model() {
     expect_remove "$1" "$2"
     expect_line "$1" "$3"
@@ -120,12 +126,14 @@ while [ "$made" -lt "$total" ]; do
         case "$status" in
             0) eval "${afters[$i]}" ;;
             4) skipped=$((skipped + 1)) ;; # not there yet on that side
+            6) refused=$((refused + 1)) ;; # its file still on its way
             *) failed=$((failed + 1)) ;;
         esac
     done
     # Now and then Syncthing catches up, as between two working sessions.
     if [ $((step % 25)) -eq 0 ]; then
         SYNC_SETTLE_TIMEOUT_S=15 wait_settled 2>>"$WORK/pair.log" || true
+        if [ "$groupSide" = A ]; then groupSide=B; else groupSide=A; fi
     fi
 done
 
@@ -138,7 +146,7 @@ probe B start || true
 wait_settled 2>>"$WORK/pair.log" || settled=no
 check_sides
 messages="$(cat "$WORK/A.log" "$WORK/B.log" | grep -c '^message: ' || true)"
-echo "sync soak: $made changes in $step steps ($skipped found their line or group not there yet, $failed probes failed)," \
+echo "sync soak: $made changes in $step steps, group lists changed on ${SYNC_GROUP_LISTS:-one} side(s) at a time ($skipped found their line or group not there yet, $refused were refused while their group's file was on its way, $failed probes failed)," \
     "$added records added, $groupsMade groups made; settled: $settled;" \
     "$LOST lost, $MISFILED misfiled, $UNEXPECTED unexpected, $CONFLICTS conflict copies left, $messages messages shown"
 [ -z "$CHECK_WHY" ] || echo "sync soak: $CHECK_WHY" | cut -c 1-2000
