@@ -1,0 +1,228 @@
+#include "huge_rows.h"
+
+#include "bench_data.h"
+#include "platform/files.h"
+#include "platform/text_lines.h"
+#include "records/record_line.h"
+#include "storage/data_folder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Runs `argv` (argv[0] the program) with stdout read into `out`; false when
+// it did not end well within `seconds`.
+bool run(const std::vector<std::string>& args, int seconds, std::string& out, bool offscreen) {
+    int pipeOut[2];
+    if (pipe2(pipeOut, O_CLOEXEC) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeOut[1], STDOUT_FILENO);
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> vars;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0) vars.emplace_back(*e);
+    if (offscreen) vars.emplace_back("QT_QPA_PLATFORM=offscreen");
+    std::vector<char*> env;
+    for (auto& v : vars) env.push_back(v.data());
+    env.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeOut[1]);
+    if (rc != 0) {
+        close(pipeOut[0]);
+        return false;
+    }
+    const auto until = Clock::now() + std::chrono::seconds(seconds);
+    bool timedOut = false;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0) {
+            timedOut = true;
+            break;
+        }
+        pollfd p{pipeOut[0], POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+        char buf[4096];
+        const ssize_t got = read(pipeOut[0], buf, sizeof buf);
+        if (got <= 0) break;
+        out.append(buf, static_cast<size_t>(got));
+    }
+    close(pipeOut[0]);
+    if (timedOut) kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return !timedOut && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void writeFile(const QString& path, const std::string& bytes) {
+    platform::ReplaceWholeFile(QFile::encodeName(path).toStdString(), bytes);
+}
+
+// DATA with a small group 1 and `second` as group 2.
+void makeData(const QTemporaryDir& dir, const std::string& second) {
+    const QString data = dir.path() + "/DATA";
+    QDir().mkpath(data);
+    writeFile(data + "/velpar1.txt", platform::JoinLines(GroupLines(1000, 1)));
+    writeFile(data + "/velpar2.txt", second);
+    writeFile(data + "/ALIAS", "Mala\r\nVelka\r\n");
+    writeFile(data + "/NASTAV1.ANO", "1");
+    writeFile(data + "/NASTAV.ANO", "0 1");
+}
+
+// Record lines in the program's order filling the size limit.
+std::string fullGroup() {
+    constexpr size_t limit = storage::DataFolder::DefaultReadLimit;
+    // About 50 bytes a line: a few more lines than fit, then cut.
+    const std::vector<AnsiString>& lines = GroupLines(static_cast<int>(limit / 49 + 150000), 2);
+    std::string bytes;
+    bytes.reserve(limit);
+    for (const AnsiString& l : lines) {
+        if (bytes.size() + l.size() + 2 > limit) break;
+        bytes += l;
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+std::string longLineGroup() {
+    std::vector<AnsiString> lines = GroupLines(1000, 3);
+    // Written by another program: a key, then ten megabytes of words.
+    AnsiString longLine = records::BuildRecordLine("Dlhy", "zaciatok");
+    const char* words[] = {" kalamita",
+                           " \xE8"
+                           "ajka",
+                           " okno", " stolicka", " auto"};
+    for (size_t i = 0; longLine.size() < (10u << 20); ++i) longLine += words[i % 5];
+    lines.insert(lines.begin() + 500, longLine);
+    platform::SortLines(lines);
+    return platform::JoinLines(lines);
+}
+
+std::vector<double> numbers(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<double> v;
+    for (double d; in >> d;) v.push_back(d);
+    return v;
+}
+
+} // namespace
+
+std::vector<MeasuredRow> HugeGroupRows(int runs) {
+    std::vector<MeasuredRow> rows;
+    const std::string probe =
+        QFile::encodeName(QCoreApplication::applicationDirPath() + "/brevalo_huge_probe").toStdString();
+    QTemporaryDir dir(QDir::tempPath() + "/brevalo-bench-XXXXXX");
+    if (!dir.isValid() || access(probe.c_str(), X_OK) != 0) {
+        rows.push_back({"huge open", "256 MB", {}, -1, "no probe or no temporary directory"});
+        return rows;
+    }
+    std::fprintf(stderr, "  huge group, generating 256 MB\n");
+    const std::string bytes = fullGroup();
+    makeData(dir, bytes);
+    const double mb = static_cast<double>(bytes.size()) / (1 << 20);
+    const std::string size = std::to_string(static_cast<int>(mb)) + " MB, " +
+                             std::to_string(std::count(bytes.begin(), bytes.end(), '\n') / 1000) + "k lines";
+    const std::string where = QFile::encodeName(dir.path()).toStdString();
+    const std::string file = where + "/DATA/velpar2.txt";
+
+    // The system's sort of the same file, the reference of the open.
+    std::fprintf(stderr, "  huge group, sort\n");
+    std::vector<double> sorts;
+    for (int i = 0; i < runs + 1; ++i) {
+        std::string ignored;
+        const auto start = Clock::now();
+        const bool ok = run({"/bin/sh", "-c", "LC_ALL=C sort \"$1\" >/dev/null", "sh", file}, 120, ignored, false);
+        if (ok && i > 0) sorts.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+
+    std::fprintf(stderr, "  huge group, probe\n");
+    std::vector<double> open, openStall, rssOpen, rssSearch, searchStall, editStall;
+    std::string why;
+    for (int i = 0; i < runs; ++i) {
+        std::string out;
+        if (!run({probe, where, "huge"}, 300, out, true)) {
+            why = "probe failed";
+            break;
+        }
+        const std::vector<double> v = numbers(out);
+        if (v.size() < 7) {
+            why = "probe gave no figures";
+            break;
+        }
+        open.push_back(v[0]);
+        openStall.push_back(v[1]);
+        rssOpen.push_back(v[2] / 1024 / mb);
+        rssSearch.push_back(100 * (v[3] - v[2]) / v[2]);
+        searchStall.push_back(v[4]);
+        editStall.push_back(v[5]);
+    }
+    const double sortMedian = median(sorts);
+    rows.push_back({"C sort", size, sorts, -1, sorts.empty() ? "sort did not run" : ""});
+    rows.push_back({"huge open", size, open, 1.5 * sortMedian, why});
+    rows.push_back({"huge RSS x", "resident / file size, opened", rssOpen, 2, why});
+    rows.push_back({"huge srch %", "resident added by searches", rssSearch, 10, why});
+    rows.push_back({"huge stall", "opening", openStall, 500, why});
+    rows.push_back({"huge stall", "searching a, ka, zzqx", searchStall, 500, why});
+    rows.push_back({"huge stall", "adding, committing an edit", editStall, 500, why});
+
+    // One line of ten megabytes.
+    std::fprintf(stderr, "  10 MB line\n");
+    QTemporaryDir dir2(QDir::tempPath() + "/brevalo-bench-XXXXXX");
+    makeData(dir2, longLineGroup());
+    const std::string where2 = QFile::encodeName(dir2.path()).toStdString();
+    std::vector<double> switchStall, longSearch, longEdit, intact;
+    why.clear();
+    for (int i = 0; i < runs; ++i) {
+        std::string out;
+        if (!run({probe, where2, "long"}, 300, out, true)) {
+            why = "probe failed";
+            break;
+        }
+        const std::vector<double> v = numbers(out);
+        if (v.size() < 4) {
+            why = "probe gave no figures";
+            break;
+        }
+        switchStall.push_back(v[0]);
+        longSearch.push_back(v[1]);
+        longEdit.push_back(v[2]);
+        intact.push_back(v[3]);
+    }
+    rows.push_back({"long stall", "10 MB line, switching", switchStall, 500, why});
+    rows.push_back({"long stall", "10 MB line, searching", longSearch, 500, why});
+    rows.push_back({"long stall", "10 MB line, opening to edit", longEdit, 500, why});
+    rows.push_back({"long intact", "10 MB line after a save (1 yes)", intact, -1, why});
+    return rows;
+}
+
+} // namespace bench
