@@ -2,8 +2,9 @@
 // whose group 1 is small and group 2 the one under test, then works on
 // group 2 as a user would, with a 10 ms timer whose lateness is the event
 // loop's stall. Prints one line of numbers and ends:
-//   DIR huge   open ms, open stall ms, kB resident after the open, kB after
-//              the searches, search stall ms, edit stall ms, lines shown
+//   DIR huge   open ms, open stall ms, kB resident after the open, kB
+//              after searching zzqx, ka and a (results shown), search stall
+//              ms, edit stall ms, lines shown
 //   DIR long   switch stall ms, search stall ms, edit stall ms, 1 when the
 //              long line is still byte for byte in its file after a save
 #include "app/form1.h"
@@ -22,6 +23,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -92,7 +94,14 @@ double openGroup(TForm1* form, int group, Watchdog& dog) {
 double stallOf(Watchdog& dog, const std::function<void()>& step) {
     pause(50);
     dog.Reset();
-    QTimer::singleShot(0, step);
+    QTimer::singleShot(0, [&step] {
+        try {
+            step();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "probe: %s\n", e.what());
+            _exit(4);
+        }
+    });
     pause(300);
     return dog.Worst();
 }
@@ -124,6 +133,55 @@ std::string longestInFile(const AnsiString& path) {
     return best;
 }
 
+void probe(TForm1* form, const std::string& mode) {
+    Watchdog dog;
+    pause(200);
+    if (mode == "huge") {
+        const double openMs = openGroup(form, 1, dog);
+        const double openStall = dog.Worst();
+        pause(200);
+        const long long opened = residentKb();
+        // From no result to the most: the resident memory after each, with
+        // its results shown.
+        double searchStall = 0;
+        std::vector<long long> searched;
+        for (const char* q : {"zzqx", "ka", "a"}) {
+            searchStall = std::max(searchStall, stallOf(dog, [form, q] { typeSearch(form, q); }));
+            searched.push_back(residentKb());
+        }
+        typeSearch(form, "");
+        double editStall = stallOf(dog, [form] { addRecord(form, "Pokus"); });
+        editStall = std::max(editStall, stallOf(dog, [form] {
+                                 form->CheckListBox1->SetItemIndex(7);
+                                 form->CheckListBox1DblClick(nullptr);
+                                 form->Edit3->SetText(" Zmenene        - pocas merania");
+                                 form->Button2Click(nullptr);
+                             }));
+        std::printf("%.1f %.1f %lld %lld %lld %lld %.1f %.1f %d\n", openMs, openStall, opened, searched[0], searched[1],
+                    searched[2], searchStall, editStall, form->CheckListBox1->Items()->Count());
+    } else {
+        const AnsiString file = form->GroupFileName(1);
+        const std::string before = longestInFile(file);
+        openGroup(form, 1, dog);
+        // The long line shown: chosen, the list scrolls to it.
+        double switchStall = std::max(dog.Worst(), stallOf(dog, [form] {
+                                          form->CheckListBox1->SetItemIndex(longestLine(form));
+                                          form->CheckListBox1->Repaint();
+                                      }));
+        // A word only the long line holds: its result is shown at the top.
+        const double searchStall = stallOf(dog, [form] { typeSearch(form, "stolick"); });
+        typeSearch(form, "");
+        const double editStall = stallOf(dog, [form] {
+            form->CheckListBox1->SetItemIndex(longestLine(form));
+            form->CheckListBox1DblClick(nullptr);
+        });
+        form->ReturnToSearch();
+        addRecord(form, "Pokus");
+        const bool intact = longestInFile(file) == before;
+        std::printf("%.1f %.1f %.1f %d\n", switchStall, searchStall, editStall, intact ? 1 : 0);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -138,42 +196,11 @@ int main(int argc, char** argv) {
     RunProgram([&](TForm1* form) {
         created = true;
         QTimer::singleShot(0, [form, mode] {
-            Watchdog dog;
-            pause(200);
-            if (mode == "huge") {
-                const double openMs = openGroup(form, 1, dog);
-                const double openStall = dog.Worst();
-                pause(200);
-                const long long opened = residentKb();
-                double searchStall = 0;
-                for (const char* q : {"a", "ka", "zzqx"})
-                    searchStall = std::max(searchStall, stallOf(dog, [form, q] { typeSearch(form, q); }));
-                const long long searched = residentKb();
-                typeSearch(form, "");
-                double editStall = stallOf(dog, [form] { addRecord(form, "Pokus"); });
-                editStall = std::max(editStall, stallOf(dog, [form] {
-                                         form->CheckListBox1->SetItemIndex(7);
-                                         form->CheckListBox1DblClick(nullptr);
-                                         form->Edit3->SetText(" Zmenene        - pocas merania");
-                                         form->Button2Click(nullptr);
-                                     }));
-                std::printf("%.1f %.1f %lld %lld %.1f %.1f %d\n", openMs, openStall, opened, searched, searchStall,
-                            editStall, form->CheckListBox1->Items()->Count());
-            } else {
-                const AnsiString file = form->GroupFileName(1);
-                const std::string before = longestInFile(file);
-                openGroup(form, 1, dog);
-                const double switchStall = dog.Worst();
-                const double searchStall = stallOf(dog, [form] { typeSearch(form, "a"); });
-                typeSearch(form, "");
-                const double editStall = stallOf(dog, [form] {
-                    form->CheckListBox1->SetItemIndex(longestLine(form));
-                    form->CheckListBox1DblClick(nullptr);
-                });
-                form->ReturnToSearch();
-                addRecord(form, "Pokus");
-                const bool intact = longestInFile(file) == before;
-                std::printf("%.1f %.1f %.1f %d\n", switchStall, searchStall, editStall, intact ? 1 : 0);
+            try {
+                probe(form, mode);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "probe: %s\n", e.what());
+                _exit(4);
             }
             std::fflush(stdout);
             _exit(0);

@@ -101,7 +101,8 @@ void makeData(const QTemporaryDir& dir, const std::string& second) {
 
 // Record lines in the program's order filling the size limit.
 std::string fullGroup() {
-    constexpr size_t limit = storage::DataFolder::DefaultReadLimit;
+    // Room for the lines the probe adds, which must not take it past.
+    constexpr size_t limit = storage::DataFolder::DefaultReadLimit - 4096;
     // About 50 bytes a line: a few more lines than fit, then cut.
     const std::vector<AnsiString>& lines = GroupLines(static_cast<int>(limit / 49 + 150000), 2);
     std::string bytes;
@@ -142,6 +143,9 @@ std::vector<MeasuredRow> HugeGroupRows(int runs) {
     const std::string probe =
         QFile::encodeName(QCoreApplication::applicationDirPath() + "/brevalo_huge_probe").toStdString();
     QTemporaryDir dir(QDir::tempPath() + "/brevalo-bench-XXXXXX");
+    // Kept for a look with the probe alone where asked.
+    const bool keep = !qEnvironmentVariableIsEmpty("BREVALO_BENCH_KEEP");
+    dir.setAutoRemove(!keep);
     if (!dir.isValid() || access(probe.c_str(), X_OK) != 0) {
         rows.push_back({"huge open", "256 MB", {}, -1, "no probe or no temporary directory"});
         return rows;
@@ -166,44 +170,54 @@ std::vector<MeasuredRow> HugeGroupRows(int runs) {
     }
 
     std::fprintf(stderr, "  huge group, probe\n");
-    std::vector<double> open, openStall, rssOpen, rssSearch, searchStall, editStall;
+    std::vector<double> open, openStall, rssOpen, rssNone, rssSome, rssMost, searchStall, editStall;
     std::string why;
     for (int i = 0; i < runs; ++i) {
         std::string out;
+        // As generated, without the lines the last run added.
+        writeFile(dir.path() + "/DATA/velpar2.txt", bytes);
+        writeFile(dir.path() + "/DATA/NASTAV1.ANO", "1");
         if (!run({probe, where, "huge"}, 300, out, true)) {
             why = "probe failed";
             break;
         }
         const std::vector<double> v = numbers(out);
-        if (v.size() < 7) {
+        if (v.size() < 9) {
             why = "probe gave no figures";
             break;
         }
         open.push_back(v[0]);
         openStall.push_back(v[1]);
         rssOpen.push_back(v[2] / 1024 / mb);
-        rssSearch.push_back(100 * (v[3] - v[2]) / v[2]);
-        searchStall.push_back(v[4]);
-        editStall.push_back(v[5]);
+        rssNone.push_back(100 * (v[3] - v[2]) / v[2]);
+        rssSome.push_back(100 * (v[4] - v[2]) / v[2]);
+        rssMost.push_back(100 * (v[5] - v[2]) / v[2]);
+        searchStall.push_back(v[6]);
+        editStall.push_back(v[7]);
     }
     const double sortMedian = median(sorts);
     rows.push_back({"C sort", size, sorts, -1, sorts.empty() ? "sort did not run" : ""});
     rows.push_back({"huge open", size, open, 1.5 * sortMedian, why});
     rows.push_back({"huge RSS x", "resident / file size, opened", rssOpen, 2, why});
-    rows.push_back({"huge srch %", "resident added by searches", rssSearch, 10, why});
+    rows.push_back({"huge srch %", "resident added: zzqx, 0 found", rssNone, 10, why});
+    rows.push_back({"huge srch %", "then ka, some found", rssSome, 10, why});
+    rows.push_back({"huge srch %", "then a, most lines found", rssMost, 10, why});
     rows.push_back({"huge stall", "opening", openStall, 500, why});
-    rows.push_back({"huge stall", "searching a, ka, zzqx", searchStall, 500, why});
+    rows.push_back({"huge stall", "searching zzqx, ka, a", searchStall, 500, why});
     rows.push_back({"huge stall", "adding, committing an edit", editStall, 500, why});
 
     // One line of ten megabytes.
     std::fprintf(stderr, "  10 MB line\n");
     QTemporaryDir dir2(QDir::tempPath() + "/brevalo-bench-XXXXXX");
+    dir2.setAutoRemove(!keep);
+    if (keep) std::fprintf(stderr, "  kept %s and %s\n", where.c_str(), QFile::encodeName(dir2.path()).constData());
     makeData(dir2, longLineGroup());
     const std::string where2 = QFile::encodeName(dir2.path()).toStdString();
     std::vector<double> switchStall, longSearch, longEdit, intact;
     why.clear();
     for (int i = 0; i < runs; ++i) {
         std::string out;
+        writeFile(dir2.path() + "/DATA/NASTAV1.ANO", "1");
         if (!run({probe, where2, "long"}, 300, out, true)) {
             why = "probe failed";
             break;
