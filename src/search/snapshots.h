@@ -36,6 +36,15 @@ public:
     // How a file is read: the data folder's way (its links and its size
     // limit) in the program; a plain read of a regular file by default.
     std::function<platform::FileContent(const AnsiString&)> Read;
+    // Where set, read so instead: bytes shared with what else holds them
+    // (the data folder's, for a file as it last read or wrote it), or bytes
+    // of its own.
+    struct SharedContent {
+        std::shared_ptr<const std::string> shared;
+        std::string own; // where `shared` is null
+        platform::FileStamp stamp;
+    };
+    std::function<SharedContent(const AnsiString&)> ReadShared;
     // How many times a file was read, for tests and benchmarks.
     long long Reads() const { return reads_; }
 
