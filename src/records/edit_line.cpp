@@ -21,6 +21,15 @@ void TForm1::CheckListBox1DblClick(TObject*) {
     // An edit needs a line to edit.
     const int line = CheckListBox1->ItemIndex();
     if (line < 0 || line >= CheckListBox1->Items()->Count()) return;
+    // A line far longer than a record (written by another program) is shown
+    // cut and cannot be edited here: the edit line would show it cut too, and
+    // a commit would write the cut text over it.
+    if (const size_t length = CheckListBox1->Items()->View(line).size(); length > platform::ShownLineLimit) {
+        Application->ShowMessage(platform::Cp1250("Tento riadok má ") +
+                                 platform::IntToStr(static_cast<long long>(length)) +
+                                 platform::Cp1250(" znakov, priveľa na úpravu v programe. V súbore zostáva, ako je."));
+        return;
+    }
     // The edit line edits: its changes run Edit3Change, not the search.
     Button2->SetEnabled(true);
     BindEdit3ToEdit();
