@@ -118,11 +118,19 @@ void addRecord(TForm1* form, const char* key) {
     form->CheckListBox1->Repaint();
 }
 
+// A line's length without a copy of it, where the list can tell it so.
+template <typename List> size_t lengthOf(const List* lines, int i) {
+    if constexpr (requires { lines->View(i); })
+        return lines->View(i).size();
+    else
+        return (*lines)[i].size();
+}
+
 int longestLine(TForm1* form) {
     const TStrings* lines = form->CheckListBox1->Items();
     int at = 0;
     for (int i = 1; i < lines->Count(); ++i)
-        if ((*lines)[i].size() > (*lines)[at].size()) at = i;
+        if (lengthOf(lines, i) > lengthOf(lines, at)) at = i;
     return at;
 }
 

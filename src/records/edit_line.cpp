@@ -106,7 +106,7 @@ void TForm1::CommitEdit() {
     // The line must still be the one the edit began with: a list changed in
     // the meantime (by a command that does not take the focus) would have
     // another record there. Such an edit ends unwritten.
-    if (EditIndex < 0 || EditIndex >= target->Count() || target->Strings(EditIndex) != EditedLine) {
+    if (EditIndex < 0 || EditIndex >= target->Count() || target->View(EditIndex) != EditedLine) {
         ReturnToSearch();
         Edit1->SetFocus();
         return;
@@ -190,7 +190,7 @@ bool TForm1::ApplyToCurrentFile(TStrings* target) {
     } else {
         ReloadCurrentGroup();
         for (int i = 0; i < target->Count() && found < 0; ++i)
-            if (target->Strings(i) == EditedLine) found = i;
+            if (target->View(i) == EditedLine) found = i;
     }
     if (found >= 0) {
         EditIndex = found;
