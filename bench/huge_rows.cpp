@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <random>
 #include <signal.h>
 #include <spawn.h>
 #include <sstream>
@@ -159,52 +160,74 @@ std::vector<MeasuredRow> HugeGroupRows(int runs) {
     const std::string where = QFile::encodeName(dir.path()).toStdString();
     const std::string file = where + "/DATA/velpar2.txt";
 
-    // The system's sort of the same file, the reference of the open.
-    std::fprintf(stderr, "  huge group, sort\n");
-    std::vector<double> sorts;
-    for (int i = 0; i < runs + 1; ++i) {
-        std::string ignored;
-        const auto start = Clock::now();
-        const bool ok = run({"/bin/sh", "-c", "LC_ALL=C sort \"$1\" >/dev/null", "sh", file}, 120, ignored, false);
-        if (ok && i > 0) sorts.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
+    struct Figures {
+        std::vector<double> sorts, open, openStall, rssOpen, rssNone, rssSome, rssMost, searchStall, editStall;
+        std::string why;
+    };
+    // The system's sort of the file, the reference of the open; then the
+    // probe, the file written as `content` before each run.
+    const auto measure = [&](const std::string& content, const char* what) {
+        Figures f;
+        writeFile(dir.path() + "/DATA/velpar2.txt", content);
+        std::fprintf(stderr, "  huge group%s, sort\n", what);
+        for (int i = 0; i < runs + 1; ++i) {
+            std::string ignored;
+            const auto start = Clock::now();
+            const bool ok = run({"/bin/sh", "-c", "LC_ALL=C sort \"$1\" >/dev/null", "sh", file}, 120, ignored, false);
+            if (ok && i > 0) f.sorts.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
+        std::fprintf(stderr, "  huge group%s, probe\n", what);
+        // One run first unrecorded: the first open of a version from
+        // outside keeps it as the base of a merge, once.
+        for (int i = -1; i < runs; ++i) {
+            std::string out;
+            // As generated, without the lines the last run added.
+            writeFile(dir.path() + "/DATA/velpar2.txt", content);
+            writeFile(dir.path() + "/DATA/NASTAV1.ANO", "1");
+            if (!run({probe, where, "huge"}, 300, out, true)) {
+                f.why = "probe failed";
+                break;
+            }
+            const std::vector<double> v = numbers(out);
+            if (v.size() < 9) {
+                f.why = "probe gave no figures";
+                break;
+            }
+            if (i < 0) continue;
+            f.open.push_back(v[0]);
+            f.openStall.push_back(v[1]);
+            f.rssOpen.push_back(v[2] / 1024 / mb);
+            f.rssNone.push_back(100 * (v[3] - v[2]) / v[2]);
+            f.rssSome.push_back(100 * (v[4] - v[2]) / v[2]);
+            f.rssMost.push_back(100 * (v[5] - v[2]) / v[2]);
+            f.searchStall.push_back(v[6]);
+            f.editStall.push_back(v[7]);
+        }
+        return f;
+    };
+    const Figures f = measure(bytes, "");
+    rows.push_back({"C sort", size, f.sorts, -1, f.sorts.empty() ? "sort did not run" : ""});
+    rows.push_back({"huge open", size, f.open, 1.5 * median(f.sorts), f.why});
+    rows.push_back({"huge RSS x", "resident / file size, opened", f.rssOpen, 2, f.why});
+    rows.push_back({"huge srch %", "resident added: zzqx, 0 found", f.rssNone, 10, f.why});
+    rows.push_back({"huge srch %", "then ka, some found", f.rssSome, 10, f.why});
+    rows.push_back({"huge srch %", "then a, most lines found", f.rssMost, 10, f.why});
+    rows.push_back({"huge stall", "opening", f.openStall, 500, f.why});
+    rows.push_back({"huge stall", "searching zzqx, ka, a", f.searchStall, 500, f.why});
+    rows.push_back({"huge stall", "adding, committing an edit", f.editStall, 500, f.why});
 
-    std::fprintf(stderr, "  huge group, probe\n");
-    std::vector<double> open, openStall, rssOpen, rssNone, rssSome, rssMost, searchStall, editStall;
-    std::string why;
-    for (int i = 0; i < runs; ++i) {
-        std::string out;
-        // As generated, without the lines the last run added.
-        writeFile(dir.path() + "/DATA/velpar2.txt", bytes);
-        writeFile(dir.path() + "/DATA/NASTAV1.ANO", "1");
-        if (!run({probe, where, "huge"}, 300, out, true)) {
-            why = "probe failed";
-            break;
-        }
-        const std::vector<double> v = numbers(out);
-        if (v.size() < 9) {
-            why = "probe gave no figures";
-            break;
-        }
-        open.push_back(v[0]);
-        openStall.push_back(v[1]);
-        rssOpen.push_back(v[2] / 1024 / mb);
-        rssNone.push_back(100 * (v[3] - v[2]) / v[2]);
-        rssSome.push_back(100 * (v[4] - v[2]) / v[2]);
-        rssMost.push_back(100 * (v[5] - v[2]) / v[2]);
-        searchStall.push_back(v[6]);
-        editStall.push_back(v[7]);
+    // The same lines in no order, as another program may write them: the
+    // open sorts them.
+    {
+        std::vector<std::string_view> lines = platform::LineViews(bytes);
+        std::shuffle(lines.begin(), lines.end(), std::mt19937(3));
+        const Figures r = measure(platform::JoinLineViews(lines), " in no order");
+        const std::string random = size + " random";
+        rows.push_back({"C sort", random, r.sorts, -1, r.sorts.empty() ? "sort did not run" : ""});
+        rows.push_back({"huge open", random, r.open, 1.5 * median(r.sorts), r.why});
+        rows.push_back({"huge RSS x", "random, opened", r.rssOpen, 2, r.why});
+        rows.push_back({"huge stall", "random, opening", r.openStall, 500, r.why});
     }
-    const double sortMedian = median(sorts);
-    rows.push_back({"C sort", size, sorts, -1, sorts.empty() ? "sort did not run" : ""});
-    rows.push_back({"huge open", size, open, 1.5 * sortMedian, why});
-    rows.push_back({"huge RSS x", "resident / file size, opened", rssOpen, 2, why});
-    rows.push_back({"huge srch %", "resident added: zzqx, 0 found", rssNone, 10, why});
-    rows.push_back({"huge srch %", "then ka, some found", rssSome, 10, why});
-    rows.push_back({"huge srch %", "then a, most lines found", rssMost, 10, why});
-    rows.push_back({"huge stall", "opening", openStall, 500, why});
-    rows.push_back({"huge stall", "searching zzqx, ka, a", searchStall, 500, why});
-    rows.push_back({"huge stall", "adding, committing an edit", editStall, 500, why});
 
     // One line of ten megabytes.
     std::fprintf(stderr, "  10 MB line\n");
@@ -214,7 +237,7 @@ std::vector<MeasuredRow> HugeGroupRows(int runs) {
     makeData(dir2, longLineGroup());
     const std::string where2 = QFile::encodeName(dir2.path()).toStdString();
     std::vector<double> switchStall, longSearch, longEdit, intact;
-    why.clear();
+    std::string why;
     for (int i = 0; i < runs; ++i) {
         std::string out;
         writeFile(dir2.path() + "/DATA/NASTAV1.ANO", "1");

@@ -54,15 +54,20 @@ void TForm1::ShowSelectedGroups() {
     // one by one).
     platform::SharedLines lines;
     TStrings* scratch = ListBox1->Items();
-    int groups = 0;
+    // One group alone goes straight into the sorted main list: a large one
+    // is then put in order where it is read, aside.
+    const bool alone = SelectedGroupCount() == 1;
     try {
         for (int i = 0; i < ListBox2->Items()->Count(); ++i) {
             if (!ListBox2->Selected(i)) continue;
             SetCurrentGroup(i);
             if (!showGroups) continue;
+            if (alone) {
+                LoadLinesIfPresent(CheckListBox1->Items(), CurrentGroupFile);
+                continue;
+            }
             LoadLinesIfPresent(scratch, CurrentGroupFile);
             lines.Append(scratch->TakeShared());
-            ++groups;
         }
     } catch (...) {
         // A group that cannot be read stops the switch: its error is shown
@@ -84,11 +89,7 @@ void TForm1::ShowSelectedGroups() {
         throw;
     }
     scratch->Clear();
-    // One group's lines are in order already: the scratch list sorted them.
-    if (showGroups && groups == 1 && scratch->Sorted())
-        CheckListBox1->Items()->AssignInOrder(std::move(lines));
-    else if (showGroups)
-        CheckListBox1->Items()->AddShared(std::move(lines));
+    if (showGroups && !alone) CheckListBox1->Items()->AddShared(std::move(lines));
 
     ShowCounters();
 

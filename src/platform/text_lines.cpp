@@ -179,15 +179,36 @@ template <typename Line> void sortInNoOrder(std::vector<Line>& lines) {
                   less);
     });
     // Sorted pieces merged two by two, the pairs of a round side by side.
+    // A pair is merged in as many stretches as leave no thread idle, each
+    // stretch's start found on the merge path (no two keys are equal: the
+    // line number settles every tie), so the last rounds are no slower than
+    // the first.
     std::vector<size_t> bounds;
     for (size_t p = 0; p <= pieces; ++p) bounds.push_back(bound(p));
     std::vector<Key> merged(bounds.size() > 2 ? n : 0);
     while (bounds.size() > 2) {
         const size_t pairs = (bounds.size() - 1) / 2;
-        ParallelFor(pairs, [&](size_t p) {
-            const auto at = [&](std::vector<Key>& v, size_t i) { return v.begin() + static_cast<std::ptrdiff_t>(i); };
-            std::merge(at(keys, bounds[2 * p]), at(keys, bounds[2 * p + 1]), at(keys, bounds[2 * p + 1]),
-                       at(keys, bounds[2 * p + 2]), at(merged, bounds[2 * p]), less);
+        const size_t stretches = std::max<size_t>(1, ParallelThreads() / pairs);
+        ParallelFor(pairs * stretches, [&](size_t task) {
+            const size_t p = task / stretches, s = task % stretches;
+            const Key* a = keys.data() + bounds[2 * p];
+            const Key* b = keys.data() + bounds[2 * p + 1];
+            const size_t na = bounds[2 * p + 1] - bounds[2 * p], nb = bounds[2 * p + 2] - bounds[2 * p + 1];
+            // How many of the first `out` merged keys come from a.
+            const auto split = [&](size_t out) {
+                size_t lo = out > nb ? out - nb : 0, hi = std::min(out, na);
+                while (lo < hi) {
+                    const size_t mid = (lo + hi) / 2;
+                    if (less(b[out - mid - 1], a[mid]))
+                        hi = mid;
+                    else
+                        lo = mid + 1;
+                }
+                return lo;
+            };
+            const size_t from = (na + nb) * s / stretches, to = (na + nb) * (s + 1) / stretches;
+            const size_t ia = split(from), ja = split(to);
+            std::merge(a + ia, a + ja, b + (from - ia), b + (to - ja), merged.data() + bounds[2 * p] + from, less);
         });
         // A piece without a partner is carried over as it is.
         if ((bounds.size() - 1) % 2 == 1)

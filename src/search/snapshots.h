@@ -33,6 +33,10 @@ public:
     // exist has no lines; one that cannot be read raises EFileError.
     std::shared_ptr<const FoldedText> Get(const AnsiString& path);
     void Clear() { entries_.clear(); }
+    // The copy kept of a file the program has just written: it would be
+    // read again anyway, and a large one held meanwhile beside the new
+    // version doubles what the group takes.
+    void Forget(const AnsiString& path) { entries_.erase(path); }
     // How a file is read: the data folder's way (its links and its size
     // limit) in the program; a plain read of a regular file by default.
     std::function<platform::FileContent(const AnsiString&)> Read;

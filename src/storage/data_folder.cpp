@@ -120,12 +120,10 @@ platform::SharedBytes DataFolder::readBytes(const AnsiString& path, platform::Fi
     // A NUL (the file damaged by another program) ends what a list reads;
     // the lines after it would be gone with the next save, so the file is
     // kept as it is beside it first.
-    if (const auto nul = content.bytes.find('\0'); nul != std::string::npos) {
-        damaged = content.bytes;
-        content.bytes.resize(nul);
-    } else if (!content.whole) {
-        names::KeepWholeLines(content.bytes);
-    }
+    const auto nul = content.bytes.find('\0');
+    if (nul != std::string::npos) damaged = content.bytes;
+    if (!content.whole) names::KeepWholeLines(content.bytes);
+    if (nul < content.bytes.size()) content.bytes.resize(nul);
     return std::make_shared<const std::string>(std::move(content.bytes));
 }
 

@@ -2,6 +2,7 @@
 // window is first shown. It prepares the data directory, loads the group list
 // and the current group, and applies the window options.
 #include "app/form1.h"
+#include "search/snapshots.h"
 #include "storage/data_files.h"
 
 #include <algorithm>
@@ -53,6 +54,7 @@ void TForm1::SaveLines(TStrings* list, const AnsiString& path) {
             RunAsideWithData(save);
         else
             save();
+        SearchFiles->Forget(path);
         if (merged)
             list->Assign(std::move(*merged));
         else
