@@ -4,7 +4,8 @@
 // loop's stall. Prints one line of numbers and ends:
 //   DIR huge   open ms, open stall ms, kB resident after the open, kB
 //              after searching zzqx, ka and a (results shown), search stall
-//              ms, edit stall ms, lines shown
+//              ms, edit stall ms, lines shown, kB after the edits and a
+//              search
 //   DIR long   switch stall ms, search stall ms, edit stall ms, 1 when the
 //              long line is still byte for byte in its file after a save
 #include "app/form1.h"
@@ -165,8 +166,12 @@ void probe(TForm1* form, const std::string& mode) {
                                  form->Edit3->SetText(" Zmenene        - pocas merania");
                                  form->Button2Click(nullptr);
                              }));
-        std::printf("%.1f %.1f %lld %lld %lld %lld %.1f %.1f %d\n", openMs, openStall, opened, searched[0], searched[1],
-                    searched[2], searchStall, editStall, form->CheckListBox1->Items()->Count());
+        // After the saves and a search over what they wrote.
+        typeSearch(form, "zzqx");
+        pause(200);
+        std::printf("%.1f %.1f %lld %lld %lld %lld %.1f %.1f %d %lld\n", openMs, openStall, opened, searched[0],
+                    searched[1], searched[2], searchStall, editStall, form->CheckListBox1->Items()->Count(),
+                    residentKb());
     } else {
         const AnsiString file = form->GroupFileName(1);
         const std::string before = longestInFile(file);

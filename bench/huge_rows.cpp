@@ -161,7 +161,8 @@ std::vector<MeasuredRow> HugeGroupRows(int runs) {
     const std::string file = where + "/DATA/velpar2.txt";
 
     struct Figures {
-        std::vector<double> sorts, open, openStall, rssOpen, rssNone, rssSome, rssMost, searchStall, editStall;
+        std::vector<double> sorts, open, openStall, rssOpen, rssNone, rssSome, rssMost, searchStall, editStall,
+            rssEdited;
         std::string why;
     };
     // The system's sort of the file, the reference of the open; then the
@@ -189,7 +190,7 @@ std::vector<MeasuredRow> HugeGroupRows(int runs) {
                 break;
             }
             const std::vector<double> v = numbers(out);
-            if (v.size() < 9) {
+            if (v.size() < 10) {
                 f.why = "probe gave no figures";
                 break;
             }
@@ -202,6 +203,7 @@ std::vector<MeasuredRow> HugeGroupRows(int runs) {
             f.rssMost.push_back(100 * (v[5] - v[2]) / v[2]);
             f.searchStall.push_back(v[6]);
             f.editStall.push_back(v[7]);
+            f.rssEdited.push_back(v[9] / 1024 / mb);
         }
         return f;
     };
@@ -215,13 +217,14 @@ std::vector<MeasuredRow> HugeGroupRows(int runs) {
     rows.push_back({"huge stall", "opening", f.openStall, 500, f.why});
     rows.push_back({"huge stall", "searching zzqx, ka, a", f.searchStall, 500, f.why});
     rows.push_back({"huge stall", "adding, committing an edit", f.editStall, 500, f.why});
+    rows.push_back({"huge RSS x", "after the edits and a search", f.rssEdited, 2, f.why});
 
     // The same lines in no order, as another program may write them: the
     // open sorts them.
     {
-        std::vector<std::string_view> lines = platform::LineViews(bytes);
+        std::vector<AnsiString> lines = platform::SplitLines(bytes);
         std::shuffle(lines.begin(), lines.end(), std::mt19937(3));
-        const Figures r = measure(platform::JoinLineViews(lines), " in no order");
+        const Figures r = measure(platform::JoinLines(lines), " in no order");
         const std::string random = size + " random";
         rows.push_back({"C sort", random, r.sorts, -1, r.sorts.empty() ? "sort did not run" : ""});
         rows.push_back({"huge open", random, r.open, 1.5 * median(r.sorts), r.why});

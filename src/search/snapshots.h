@@ -42,7 +42,9 @@ public:
     std::function<platform::FileContent(const AnsiString&)> Read;
     // Where set, read so instead: bytes shared with what else holds them
     // (the data folder's, for a file as it last read or wrote it), or bytes
-    // of its own.
+    // of its own. The program's looks at what the data folder knows, so it
+    // is called on the window's thread only; a read on another thread takes
+    // Read.
     struct SharedContent {
         std::shared_ptr<const std::string> shared;
         std::string own; // where `shared` is null
