@@ -19,11 +19,20 @@ void TForm1::LoadLinesIfPresent(TStrings* list, const AnsiString& path, bool rem
     }
     platform::SharedLines lines;
     const bool sorted = list->Sorted();
-    RunAsideWithData([&] {
-        lines = Data.LoadShared(path, remember);
-        if (sorted) platform::SortLines(lines.lines);
-    });
+    // The main list's count says that its lines are on the way.
+    const bool records = list == CheckListBox1->Items();
+    if (records) Panel5->SetCaption(platform::Cp1250("…"));
+    try {
+        RunAsideWithData([&] {
+            lines = Data.LoadShared(path, remember);
+            if (sorted) platform::SortLines(lines.lines);
+        });
+    } catch (...) {
+        if (records) Panel5->SetCaption(platform::IntToStr(list->Count()));
+        throw;
+    }
     list->AssignInOrder(std::move(lines));
+    if (records) Panel5->SetCaption(platform::IntToStr(list->Count()));
 }
 
 void TForm1::RunAsideWithData(const std::function<void()>& work) {
