@@ -1,9 +1,10 @@
 // Times the form's heavy paths on generated data and prints a table of the
 // median and 95th percentile against the time each should stay within.
 //
-//   brevalo_bench [--quick] [--only show|add|merged|marking|groups|edit|search|print|import|memory|idle|startup]
+//   brevalo_bench [--quick] [--only show|add|merged|marking|groups|edit|search|print|import|memory|idle|startup|huge]
 #include "app/form1.h"
 #include "bench_data.h"
+#include "huge_rows.h"
 #include "platform/components.h"
 #include "platform/files.h"
 #include "platform/testing.h"
@@ -775,7 +776,7 @@ int main(int argc, char** argv) {
             only = argv[++i];
         } else {
             std::printf("usage: %s [--quick] [--only "
-                        "show|add|merged|marking|groups|edit|search|letters|print|import|memory|idle|startup]\n",
+                        "show|add|merged|marking|groups|edit|search|letters|print|import|memory|idle|startup|huge]\n",
                         argv[0]);
             return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
         }
@@ -830,6 +831,11 @@ int main(int argc, char** argv) {
         benchStartUp(rep, 100000, 300);
         benchStartUp(rep, 100000, 300, bench::Order::Random);
     }
+
+    if (wanted("huge"))
+        for (auto& r : bench::HugeGroupRows(rep.slow < 15 ? 3 : 5))
+            r.failure.empty() ? record(r.operation, r.size, r.samples, r.target)
+                              : fail(r.operation, r.size, r.failure, r.target);
 
     printTable();
     std::printf("\n(%.0f s in all)\n", msSince(begin) / 1000);

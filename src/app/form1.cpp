@@ -11,6 +11,10 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner, "Form1"), SearchFiles(std::make
     WireEvents();
     StartUp();
     SearchFiles->Read = [this](const AnsiString& path) { return Data.Read(path); };
+    SearchFiles->ReadShared = [this](const AnsiString& path) {
+        storage::DataFolder::Shared read = Data.ReadShared(path);
+        return search::Snapshots::SharedContent{std::move(read.bytes), std::move(read.own), read.stamp};
+    };
     SearchFiles->WatchFolder(DataDir);
     Edit1->SetFocus();
     FormCreate(this);

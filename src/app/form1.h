@@ -153,6 +153,17 @@ public:
 
     // A file to import larger than this is read on a thread of its own.
     static constexpr long long LargeImportFile = 1 << 20; // bytes
+    // A group file larger than this is read and put in order, and a list
+    // of more lines written, on a thread of its own (RunAsideWithData): the
+    // window goes on painting, the pointer shows that it is busy, and the
+    // user's input, the record commands with it, waits until it is done.
+    static constexpr long long LargeGroupFile = 8 << 20; // bytes
+    static constexpr int LargeGroupLines = 150000;
+    // Set while such work runs: the tick leaves DATA and the lists alone.
+    bool WorkingAside = false;
+    // Runs `work`, which uses only Data, on that thread; what Data tells the
+    // user meanwhile is shown once it is done.
+    void RunAsideWithData(const std::function<void()>& work);
 
     // The number of groups selected in the group list: read from the
     // selection itself, so it can never disagree with it.

@@ -52,19 +52,22 @@ void TForm1::ShowSelectedGroups() {
     // The selected groups' lines, gathered in group order and file order and
     // added to the sorted main list at once (the same order as adding them
     // one by one).
-    std::vector<AnsiString> lines;
+    platform::SharedLines lines;
     TStrings* scratch = ListBox1->Items();
+    // One group alone goes straight into the sorted main list: a large one
+    // is then put in order where it is read, aside.
+    const bool alone = SelectedGroupCount() == 1;
     try {
         for (int i = 0; i < ListBox2->Items()->Count(); ++i) {
             if (!ListBox2->Selected(i)) continue;
             SetCurrentGroup(i);
             if (!showGroups) continue;
+            if (alone) {
+                LoadLinesIfPresent(CheckListBox1->Items(), CurrentGroupFile);
+                continue;
+            }
             LoadLinesIfPresent(scratch, CurrentGroupFile);
-            std::vector<AnsiString> group = scratch->TakeLines();
-            if (lines.empty())
-                lines = std::move(group);
-            else
-                lines.insert(lines.end(), std::make_move_iterator(group.begin()), std::make_move_iterator(group.end()));
+            lines.Append(scratch->TakeShared());
         }
     } catch (...) {
         // A group that cannot be read stops the switch: its error is shown
@@ -86,7 +89,7 @@ void TForm1::ShowSelectedGroups() {
         throw;
     }
     scratch->Clear();
-    if (showGroups) CheckListBox1->Items()->AddStrings(std::move(lines));
+    if (showGroups && !alone) CheckListBox1->Items()->AddShared(std::move(lines));
 
     ShowCounters();
 

@@ -530,7 +530,8 @@ AnsiString TListBox::Line(int index) const {
     return source_ ? source_->Line(index) : (*items_)[index];
 }
 
-QString TListBox::shownLine(int index) const { return platform::ToQt(Line(index)); }
+// A very long line (written by another program) is shown cut, marked so.
+QString TListBox::shownLine(int index) const { return platform::ToQt(platform::ShownLine(Line(index))); }
 
 platform::ListView* TListBox::View() const { return static_cast<platform::ListView*>(widget_); }
 

@@ -21,6 +21,15 @@ void TForm1::CheckListBox1DblClick(TObject*) {
     // An edit needs a line to edit.
     const int line = CheckListBox1->ItemIndex();
     if (line < 0 || line >= CheckListBox1->Items()->Count()) return;
+    // A line far longer than a record (written by another program) is shown
+    // cut and cannot be edited here: the edit line would show it cut too, and
+    // a commit would write the cut text over it.
+    if (const size_t length = CheckListBox1->Items()->View(line).size(); length > platform::ShownLineLimit) {
+        Application->ShowMessage(platform::Cp1250("Tento riadok má ") +
+                                 platform::IntToStr(static_cast<long long>(length)) +
+                                 platform::Cp1250(" znakov, priveľa na úpravu v programe. V súbore zostáva, ako je."));
+        return;
+    }
     // The edit line edits: its changes run Edit3Change, not the search.
     Button2->SetEnabled(true);
     BindEdit3ToEdit();
@@ -97,7 +106,7 @@ void TForm1::CommitEdit() {
     // The line must still be the one the edit began with: a list changed in
     // the meantime (by a command that does not take the focus) would have
     // another record there. Such an edit ends unwritten.
-    if (EditIndex < 0 || EditIndex >= target->Count() || target->Strings(EditIndex) != EditedLine) {
+    if (EditIndex < 0 || EditIndex >= target->Count() || target->View(EditIndex) != EditedLine) {
         ReturnToSearch();
         Edit1->SetFocus();
         return;
@@ -181,7 +190,7 @@ bool TForm1::ApplyToCurrentFile(TStrings* target) {
     } else {
         ReloadCurrentGroup();
         for (int i = 0; i < target->Count() && found < 0; ++i)
-            if (target->Strings(i) == EditedLine) found = i;
+            if (target->View(i) == EditedLine) found = i;
     }
     if (found >= 0) {
         EditIndex = found;

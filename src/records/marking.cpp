@@ -119,29 +119,28 @@ void TForm1::SpeedButton4Click(TObject*) {
     SetCurrentGroup(last >= 0 ? last : CurrentGroup);
     // The unchecked lines, in list order.
     TStrings* lines = CheckListBox1->Items();
-    std::vector<AnsiString> kept;
-    kept.reserve(static_cast<size_t>(lines->Count()));
-    for (int i = 0; i < lines->Count(); ++i)
-        if (!lines->Checked(i)) kept.push_back(lines->Strings(i));
+    platform::SharedLines kept = lines->Unchecked();
     if (ChangedElsewhere(CurrentGroupFile)) {
         // Changed by another program since it was read: the checked lines
         // that are still in the file go, and whatever else it holds stays.
         const std::vector<AnsiString> marked = lines->CheckedLines();
-        std::multiset<AnsiString> checked(marked.begin(), marked.end());
+        std::multiset<AnsiString, std::less<>> checked(marked.begin(), marked.end());
         LoadLinesIfPresent(ListBox1->Items(), CurrentGroupFile);
-        kept.clear();
-        for (const AnsiString& l : ListBox1->Items()->Lines()) {
+        platform::SharedLines now = ListBox1->Items()->TakeShared();
+        kept = {};
+        kept.owners = std::move(now.owners);
+        for (const std::string_view l : now.lines) {
             if (const auto it = checked.find(l); it != checked.end())
                 checked.erase(it);
             else
-                kept.push_back(l);
+                kept.lines.push_back(l);
         }
     }
     // "Ozač všetky" back.
     SpeedButton7->SetEnabled(true);
     // Back in the sorted list at once; in order already, they stay so.
     lines->Clear();
-    lines->AddStrings(std::move(kept));
+    lines->AddShared(std::move(kept));
     ListBox1->Clear();
     // The count shown, the group file rewritten.
     Panel5->SetCaption(platform::IntToStr(lines->Count()));

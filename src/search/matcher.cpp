@@ -3,8 +3,10 @@
 #include "platform/parallel.h"
 #include "search/fold.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <thread>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -182,6 +184,7 @@ const char* FindBytes(const char* begin, const char* end, std::string_view needl
 }
 
 void FoldedText::FindLines(std::string_view needle, std::vector<std::uint32_t>& out) const {
+    if (shared_) return findShared(needle, out);
     if (needle.empty() || begins_.empty()) return;
     if (needle.size() < 3) return findIn(0, begins_.size(), needle, out);
     // The search text's runs; a block must hold every one of them.
@@ -254,6 +257,127 @@ void FindLinesInEach(const std::vector<const FoldedText*>& texts, std::string_vi
     platform::ParallelFor(batches.size() - 1, [&](size_t b) {
         for (size_t i = batches[b]; i < batches[b + 1]; ++i) texts[i]->FindLines(needle, out[i]);
     });
+}
+
+namespace {
+
+// Where the line starting at `p` ends (its CR or LF, or `end`), and where
+// the next one starts: SplitLines' rules.
+inline const char* lineEnd(const char* p, const char* end, const char*& next) {
+    const auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    const char* lfAt = lf ? lf : end;
+    const auto* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(lfAt - p)));
+    const char* e = cr ? cr : lfAt;
+    next = e + 1;
+    if (e < end && *e == '\r' && e + 1 < end && e[1] == '\n') ++next;
+    return e;
+}
+
+// Runs work(part) for parts [0, parts) on threads of its own, the calling
+// one among them: a search inside the shared pool's round would otherwise
+// run on one thread alone.
+void onThreads(size_t parts, const std::function<void(size_t)>& work) {
+    std::vector<std::thread> threads;
+    for (size_t k = 1; k < parts; ++k) threads.emplace_back(work, k);
+    work(0);
+    for (auto& t : threads) t.join();
+}
+
+size_t sharedThreads() { return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8); }
+
+} // namespace
+
+FoldedText::FoldedText(std::shared_ptr<const std::string> bytes) : shared_(std::move(bytes)) {
+    if (!shared_) shared_ = std::make_shared<const std::string>();
+    text_ = *shared_;
+    if (const auto nul = text_.find('\0'); nul != std::string_view::npos) text_ = text_.substr(0, nul);
+    // Pieces that start after an LF, which always ends a line: counted side
+    // by side, then marked knowing where each piece's lines begin.
+    const char* const base = text_.data();
+    const char* const end = base + text_.size();
+    const size_t parts = std::max<size_t>(1, std::min(sharedThreads(), text_.size() >> 22));
+    std::vector<const char*> from(parts + 1, end);
+    from[0] = base;
+    for (size_t k = 1; k < parts; ++k) {
+        const char* at = std::max(from[k - 1], base + text_.size() * k / parts);
+        const auto* lf = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+        from[k] = lf ? lf + 1 : end;
+    }
+    std::vector<size_t> counts(parts, 0);
+    onThreads(parts, [&](size_t k) {
+        size_t n = 0;
+        for (const char* p = from[k]; p < from[k + 1]; ++n) lineEnd(p, end, p);
+        counts[k] = n;
+    });
+    std::vector<size_t> first(parts + 1, 0);
+    for (size_t k = 0; k < parts; ++k) first[k + 1] = first[k] + counts[k];
+    sharedLines_ = first[parts];
+    starts_.resize((sharedLines_ + MarkEvery - 1) / MarkEvery);
+    onThreads(parts, [&](size_t k) {
+        size_t line = first[k];
+        for (const char* p = from[k]; p < from[k + 1]; ++line) {
+            if (line % MarkEvery == 0) starts_[line / MarkEvery] = static_cast<size_t>(p - base);
+            lineEnd(p, end, p);
+        }
+    });
+}
+
+std::string_view FoldedText::sharedLine(size_t i) const {
+    const char* const end = text_.data() + text_.size();
+    const char* p = text_.data() + starts_[i / MarkEvery];
+    const char* next = p;
+    for (size_t k = i % MarkEvery; k > 0; --k) {
+        lineEnd(p, end, next);
+        p = next;
+    }
+    const char* e = lineEnd(p, end, next);
+    return {p, static_cast<size_t>(e - p)};
+}
+
+void FoldedText::findShared(std::string_view needle, std::vector<std::uint32_t>& out) const {
+    if (needle.empty() || sharedLines_ == 0) return;
+    const auto& table = FoldTable();
+    const size_t marks = starts_.size();
+    const size_t parts = std::max<size_t>(1, std::min(sharedThreads(), marks / 256));
+    // Room for every line at once, so that the parts write where their
+    // lines would go and nothing is copied but the closing up: a search
+    // that finds most lines holds no second list of them.
+    const size_t at = out.size();
+    out.resize(at + sharedLines_);
+    std::vector<size_t> ends(parts);
+    onThreads(parts, [&](size_t part) {
+        std::string folded;
+        // A few hundred lines folded at a time: the piece stays in the cache
+        // while its lines are searched.
+        constexpr size_t marksAtOnce = 32;
+        const size_t m0 = marks * part / parts, m1 = marks * (part + 1) / parts;
+        std::uint32_t* hit = out.data() + at + m0 * MarkEvery;
+        for (size_t m = m0; m < m1; m += marksAtOnce) {
+            const size_t mEnd = std::min(m1, m + marksAtOnce);
+            const size_t b = starts_[m], e = mEnd < marks ? starts_[mEnd] : text_.size();
+            folded.resize(e - b);
+            const char* src = text_.data() + b;
+            for (size_t i = 0; i < folded.size(); ++i)
+                folded[i] = static_cast<char>(table[static_cast<unsigned char>(src[i])]);
+            const char* const fend = folded.data() + folded.size();
+            auto line = static_cast<std::uint32_t>(m * MarkEvery);
+            for (const char* p = folded.data(); p < fend; ++line) {
+                const char* next = p;
+                const char* le = lineEnd(p, fend, next);
+                if (FindBytes(p, le, needle) != le) *hit++ = line;
+                p = next;
+            }
+        }
+        ends[part] = static_cast<size_t>(hit - out.data());
+    });
+    size_t to = at;
+    for (size_t part = 0; part < parts; ++part) {
+        const size_t from = at + marks * part / parts * MarkEvery;
+        std::memmove(out.data() + to, out.data() + from, (ends[part] - from) * sizeof(std::uint32_t));
+        to += ends[part] - from;
+    }
+    out.resize(to);
+    if (out.capacity() > 2 * out.size() + 1024) out.shrink_to_fit();
 }
 
 AnsiString ResultLine(std::string_view groupName, std::string_view line) {

@@ -5,6 +5,8 @@
 #include "platform/ansistring.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,15 +19,33 @@ class FoldedText {
 public:
     FoldedText() = default;
     explicit FoldedText(std::string bytes);
+    // Bytes held elsewhere as well (a large group file as the program read
+    // it), neither copied nor folded ahead: only where every tenth line or
+    // so starts is kept, and a search folds a piece at a time on threads of
+    // its own. For files from SharedFrom bytes, where a copy, its folded
+    // twin and the index would take several times the file's size.
+    explicit FoldedText(std::shared_ptr<const std::string> bytes);
+    static constexpr size_t SharedFrom = size_t{32} << 20;
 
-    size_t LineCount() const { return begins_.size(); }
-    std::string_view Line(size_t i) const { return std::string_view(raw_).substr(begins_[i], ends_[i] - begins_[i]); }
+    size_t LineCount() const { return shared_ ? sharedLines_ : begins_.size(); }
+    std::string_view Line(size_t i) const {
+        if (shared_) return sharedLine(i);
+        return std::string_view(raw_).substr(begins_[i], ends_[i] - begins_[i]);
+    }
     // Indices of the lines that hold `foldedNeedle` (already folded, not
     // empty), in file order, each once; appended to `out`.
     void FindLines(std::string_view foldedNeedle, std::vector<std::uint32_t>& out) const;
-    size_t Bytes() const { return raw_.size(); }
+    size_t Bytes() const { return shared_ ? text_.size() : raw_.size(); }
 
 private:
+    std::shared_ptr<const std::string> shared_;
+    std::string_view text_;      // the shared bytes up to a NUL
+    std::vector<size_t> starts_; // where line k * MarkEvery starts
+    size_t sharedLines_ = 0;
+    static constexpr size_t MarkEvery = 16;
+    std::string_view sharedLine(size_t i) const;
+    void findShared(std::string_view needle, std::vector<std::uint32_t>& out) const;
+
     std::string raw_;
     std::string folded_;
     std::vector<std::uint32_t> begins_, ends_;

@@ -128,9 +128,22 @@ std::shared_ptr<const FoldedText> Snapshots::Get(const AnsiString& path) {
         return it->second.text;
     Entry e;
     e.watchable = watchable(path);
-    platform::FileContent content = Read ? Read(path) : platform::ReadRegularFile(path);
-    e.stamp = content.stamp;
-    e.text = std::make_shared<const FoldedText>(std::move(content.bytes));
+    if (ReadShared) {
+        SharedContent content = ReadShared(path);
+        e.stamp = content.stamp;
+        // A large file is searched where it is; a small one is copied and
+        // folded, which its search is faster for.
+        if (!content.shared && content.own.size() >= FoldedText::SharedFrom)
+            content.shared = std::make_shared<const std::string>(std::move(content.own));
+        if (content.shared && content.shared->size() >= FoldedText::SharedFrom)
+            e.text = std::make_shared<const FoldedText>(std::move(content.shared));
+        else
+            e.text = std::make_shared<const FoldedText>(content.shared ? *content.shared : std::move(content.own));
+    } else {
+        platform::FileContent content = Read ? Read(path) : platform::ReadRegularFile(path);
+        e.stamp = content.stamp;
+        e.text = std::make_shared<const FoldedText>(std::move(content.bytes));
+    }
     ++reads_;
     if (watched && e.watchable) {
         // A change while reading is notified, and unsettles it again.

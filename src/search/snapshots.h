@@ -33,9 +33,24 @@ public:
     // exist has no lines; one that cannot be read raises EFileError.
     std::shared_ptr<const FoldedText> Get(const AnsiString& path);
     void Clear() { entries_.clear(); }
+    // The copy kept of a file the program has just written: it would be
+    // read again anyway, and a large one held meanwhile beside the new
+    // version doubles what the group takes.
+    void Forget(const AnsiString& path) { entries_.erase(path); }
     // How a file is read: the data folder's way (its links and its size
     // limit) in the program; a plain read of a regular file by default.
     std::function<platform::FileContent(const AnsiString&)> Read;
+    // Where set, read so instead: bytes shared with what else holds them
+    // (the data folder's, for a file as it last read or wrote it), or bytes
+    // of its own. The program's looks at what the data folder knows, so it
+    // is called on the window's thread only; a read on another thread takes
+    // Read.
+    struct SharedContent {
+        std::shared_ptr<const std::string> shared;
+        std::string own; // where `shared` is null
+        platform::FileStamp stamp;
+    };
+    std::function<SharedContent(const AnsiString&)> ReadShared;
     // How many times a file was read, for tests and benchmarks.
     long long Reads() const { return reads_; }
 

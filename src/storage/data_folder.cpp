@@ -84,45 +84,56 @@ bool DataFolder::CanRead(const AnsiString& path) const {
 
 void DataFolder::remember(const AnsiString& path, const platform::FileStamp& stamp,
                           const std::vector<AnsiString>* lines, bool own) {
+    remember(path, stamp, lines ? std::make_shared<const std::string>(platform::JoinLines(*lines)) : nullptr, own);
+}
+
+void DataFolder::remember(const AnsiString& path, const platform::FileStamp& stamp, const platform::SharedBytes& bytes,
+                          bool own) {
     Known& k = known_[path];
     k.stamp = stamp;
-    k.hasLines = lines != nullptr && isGroupFile(path);
-    if (k.hasLines)
-        k.lines = *lines;
-    else
-        k.lines.clear();
+    k.hasLines = bytes != nullptr && isGroupFile(path);
+    k.bytes = k.hasLines ? bytes : nullptr;
     if (own)
         lastWrite_[path] = stamp;
     else
         lastWrite_.erase(path);
-    if (lines && path == Alias()) names_ = *lines;
-    if (!lines || state_.empty() || path.compare(0, dir_.size(), dir_) != 0) return;
+    if (bytes && path == Alias()) names_ = platform::SplitLines(*bytes);
+    if (!bytes || state_.empty() || path.compare(0, dir_.size(), dir_) != 0) return;
     // Every version of the names this machine knew, its own among them.
     if (path == Alias()) {
-        keepNames(*lines);
+        keepNames(names_);
         // What was known of groups gone: a new group of the same name is another.
-        if (!own) forgetNamesBut(*lines);
+        if (!own) forgetNamesBut(names_);
     }
     // The base of a merge is the last version that came from outside: this
     // machine's own saves are the changes a merge applies to it.
     if (own) return;
     auto& kept = baseStamp_[path];
     if (!(kept == stamp) || !stamp.exists) {
-        keepBase(NameOf(path), *lines);
+        keepBase(NameOf(path), *bytes);
         kept = stamp;
     }
 }
 
-std::vector<AnsiString> DataFolder::readLines(const AnsiString& path, platform::FileStamp& stamp, bool notify) {
+platform::SharedBytes DataFolder::readBytes(const AnsiString& path, platform::FileStamp& stamp, bool& whole,
+                                            std::string& damaged) const {
     const AnsiString file = resolve(path);
     platform::FileContent content = platform::ReadRegularFile(file, limit_);
     stamp = content.stamp;
+    whole = content.whole;
     // A NUL (the file damaged by another program) ends what a list reads;
     // the lines after it would be gone with the next save, so the file is
     // kept as it is beside it first.
-    if (content.bytes.find('\0') != std::string::npos) KeepDamagedFile(path, content.bytes);
-    if (!content.whole) {
-        names::KeepWholeLines(content.bytes);
+    const auto nul = content.bytes.find('\0');
+    if (nul != std::string::npos) damaged = content.bytes;
+    if (!content.whole) names::KeepWholeLines(content.bytes);
+    if (nul < content.bytes.size()) content.bytes.resize(nul);
+    return std::make_shared<const std::string>(std::move(content.bytes));
+}
+
+void DataFolder::afterRead(const AnsiString& path, bool whole, const std::string& damaged, bool notify) {
+    if (!damaged.empty()) KeepDamagedFile(path, damaged);
+    if (!whole) {
         const bool first = tooLarge_.insert(path).second;
         if (notify && first && Notify)
             Notify(platform::Cp1250("Súbor ") + NameOf(path) + platform::Cp1250(" je väčší ako ") + megabytes(limit_) +
@@ -130,32 +141,59 @@ std::vector<AnsiString> DataFolder::readLines(const AnsiString& path, platform::
     } else {
         tooLarge_.erase(path);
     }
-    return platform::SplitLines(content.bytes);
+}
+
+std::vector<AnsiString> DataFolder::readLines(const AnsiString& path, platform::FileStamp& stamp, bool notify) {
+    bool whole = true;
+    std::string damaged;
+    const platform::SharedBytes bytes = readBytes(path, stamp, whole, damaged);
+    afterRead(path, whole, damaged, notify);
+    return platform::SplitLines(*bytes);
+}
+
+DataFolder::Loaded DataFolder::readForLoad(const AnsiString& path) const {
+    Loaded loaded;
+    // Stamped before reading where it is missing: a file another program
+    // makes meanwhile is a change too.
+    loaded.stamp = platform::StampOf(path);
+    if (!loaded.stamp.exists) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0) resolve(path); // a link to nothing: said as such
+        loaded.missing = true;
+        return loaded;
+    }
+    loaded.bytes = readBytes(path, loaded.stamp, loaded.whole, loaded.damaged);
+    return loaded;
+}
+
+void DataFolder::accept(const AnsiString& path, Loaded& loaded, bool keep) {
+    if (loaded.missing) {
+        if (keep) remember(path, loaded.stamp, std::make_shared<const std::string>(), false);
+        tooLarge_.erase(path);
+        loaded.lines = {};
+        return;
+    }
+    afterRead(path, loaded.whole, loaded.damaged, true);
+    loaded.lines = platform::SharedLines::Of(loaded.bytes);
+    // A version this machine wrote itself is no news from outside.
+    const auto written = lastWrite_.find(path);
+    const bool own = written != lastWrite_.end() && written->second == loaded.stamp;
+    if (keep) remember(path, loaded.stamp, loaded.bytes, own);
+    if (keep && !own && isGroupFile(path) && !tooLarge_.count(path) && synced_) {
+        std::vector<AnsiString> lines = loaded.lines.Strings();
+        if (holdsItsGroup(path, lines, true) && reconcile(path, lines))
+            loaded.lines = platform::SharedLines::Own(std::move(lines));
+    }
+}
+
+platform::SharedLines DataFolder::LoadShared(const AnsiString& path, bool keep) {
+    Loaded loaded = readForLoad(path);
+    accept(path, loaded, keep);
+    return std::move(loaded.lines);
 }
 
 std::vector<AnsiString> DataFolder::LoadLines(const AnsiString& path, bool keep) {
-    // Stamped before reading where it is missing: a file another program
-    // makes meanwhile is a change too.
-    const platform::FileStamp before = platform::StampOf(path);
-    if (!before.exists) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0) resolve(path); // a link to nothing: said as such
-        if (keep) {
-            const std::vector<AnsiString> none;
-            remember(path, before, &none, false);
-        }
-        tooLarge_.erase(path);
-        return {};
-    }
-    platform::FileStamp stamp;
-    std::vector<AnsiString> lines = readLines(path, stamp, true);
-    // A version this machine wrote itself is no news from outside.
-    const auto written = lastWrite_.find(path);
-    const bool own = written != lastWrite_.end() && written->second == stamp;
-    if (keep) remember(path, stamp, &lines, own);
-    if (keep && !own && isGroupFile(path) && !tooLarge_.count(path) && holdsItsGroup(path, lines, true))
-        reconcile(path, lines);
-    return lines;
+    return LoadShared(path, keep).Strings();
 }
 
 bool DataFolder::ChangedElsewhere(const AnsiString& path) const {
@@ -163,13 +201,39 @@ bool DataFolder::ChangedElsewhere(const AnsiString& path) const {
     return it != known_.end() && platform::StampOf(path) != it->second.stamp;
 }
 
+platform::SharedBytes DataFolder::Held(const AnsiString& path) const {
+    const auto it = known_.find(path);
+    if (it == known_.end() || !it->second.hasLines || platform::StampOf(path) != it->second.stamp) return nullptr;
+    return it->second.bytes;
+}
+
+DataFolder::Shared DataFolder::ReadShared(const AnsiString& path) const {
+    Shared out;
+    if (const auto it = known_.find(path); it != known_.end() && it->second.hasLines && it->second.bytes) {
+        const platform::FileStamp now = platform::StampOf(path);
+        if (now.exists && now == it->second.stamp) {
+            out.bytes = it->second.bytes;
+            out.stamp = now;
+            return out;
+        }
+    }
+    platform::FileContent content = Read(path);
+    out.stamp = content.stamp;
+    out.own = std::move(content.bytes);
+    return out;
+}
+
 std::optional<std::vector<AnsiString>> DataFolder::SaveLines(const AnsiString& path,
                                                              const std::vector<AnsiString>& lines) {
+    return SaveLineViews(path, std::vector<std::string_view>(lines.begin(), lines.end()));
+}
+
+std::optional<std::vector<AnsiString>> DataFolder::SaveLineViews(const AnsiString& path,
+                                                                 const std::vector<std::string_view>& lines) {
     if (tooLarge_.count(path))
         throw EFileError(platform::Cp1250("Súbor ") + NameOf(path) + platform::Cp1250(" je väčší ako ") +
                          megabytes(limit_) + platform::Cp1250(" MB a otvoril sa len na čítanie. Zmena sa neuložila."));
     std::optional<std::vector<AnsiString>> merged;
-    const std::vector<AnsiString>* toWrite = &lines;
     // What this change was made on, the base of every merge below; and what
     // is known now, put back should the write fail.
     const auto found = known_.find(path);
@@ -186,26 +250,34 @@ std::optional<std::vector<AnsiString>> DataFolder::SaveLines(const AnsiString& p
                 platform::FileStamp now = platform::StampOf(path);
                 const std::vector<AnsiString> theirs =
                     now.exists ? readLines(path, now, false) : std::vector<AnsiString>{};
-                merged = MergeLines(before->lines, lines, theirs);
-                toWrite = &*merged;
+                merged = MergeLines(before->lines(), std::vector<AnsiString>(lines.begin(), lines.end()), theirs);
                 known_[path].stamp = now;
             }
             const AnsiString file = resolve(path);
             const platform::FileStamp expected = before ? known_[path].stamp : platform::FileStamp{};
+            const auto bytes = std::make_shared<const std::string>(merged ? platform::JoinLines(*merged)
+                                                                          : platform::JoinLineViews(lines));
             try {
-                platform::ReplaceWholeFile(file, platform::JoinLines(*toWrite),
+                platform::ReplaceWholeFile(file, *bytes,
                                            [&] { return !before || platform::StampOf(path) == expected; });
             } catch (const platform::EFileChanged&) {
                 if (round < 4 && mergeable) continue;
                 throw;
             }
-            remember(path, platform::StampOf(path), toWrite, !merged);
-            if (isGroupFile(path)) {
-                notePending(path, before && before->hasLines ? before->lines : std::vector<AnsiString>{}, lines);
-                keepByName(groupNameOf(path), *toWrite);
-            } else if (path == Alias()) {
-                renamedGroups(namesBefore, *toWrite);
-                forgetNamesBut(*toWrite);
+            remember(path, platform::StampOf(path), bytes, !merged);
+            // Only where a file-sync engine keeps DATA: elsewhere there is
+            // nothing to note, and no copy of a large file's lines to make.
+            if (isGroupFile(path) && synced_) {
+                const std::vector<AnsiString> written =
+                    merged ? *merged : std::vector<AnsiString>(lines.begin(), lines.end());
+                notePending(path, before && before->hasLines ? before->lines() : std::vector<AnsiString>{},
+                            std::vector<AnsiString>(lines.begin(), lines.end()));
+                keepByName(groupNameOf(path), written);
+            } else if (path == Alias() && synced_) {
+                const std::vector<AnsiString> written =
+                    merged ? *merged : std::vector<AnsiString>(lines.begin(), lines.end());
+                renamedGroups(namesBefore, written);
+                forgetNamesBut(written);
             }
             return merged;
         }

@@ -12,6 +12,7 @@
 // Every error it raises is EFileError with a Slovak message naming the file.
 #include "platform/ansistring.h"
 #include "platform/files.h"
+#include "platform/text_lines.h"
 
 #include <functional>
 #include <map>
@@ -48,11 +49,19 @@ public:
     // kept whole beside it first (KeepDamagedFile), and its lines end there.
     // `remember`: what it is now becomes what is known of it.
     std::vector<AnsiString> LoadLines(const AnsiString& path, bool remember = true);
+    // The same as views into the file's bytes, which what is known of the
+    // file and the search share.
+    platform::SharedLines LoadShared(const AnsiString& path, bool remember = true);
     // Replaces the file by the lines. A group file another program changed
     // since it was read (also in the moment before the rename) gets this
     // program's change applied to it as it is now: the lines written are
     // then returned, else nothing.
     std::optional<std::vector<AnsiString>> SaveLines(const AnsiString& path, const std::vector<AnsiString>& lines);
+    std::optional<std::vector<AnsiString>> SaveLineViews(const AnsiString& path,
+                                                         const std::vector<std::string_view>& lines);
+    // The bytes of a group file as last read or written, while it is still
+    // so; else null.
+    platform::SharedBytes Held(const AnsiString& path) const;
     // The file is no longer what was last read or written: another program
     // changed it. A file never read counts as unchanged.
     bool ChangedElsewhere(const AnsiString& path) const;
@@ -61,6 +70,14 @@ public:
 
     // A file's content for the search: the same links and the same limit.
     platform::FileContent Read(const AnsiString& path) const;
+    // The same, sharing the bytes last read or written while the file is
+    // still so.
+    struct Shared {
+        platform::SharedBytes bytes; // null where read anew: `own` holds them
+        std::string own;
+        platform::FileStamp stamp;
+    };
+    Shared ReadShared(const AnsiString& path) const;
 
     // ---- the small files
     // Opens for reading: false for a missing file or one refused.
@@ -137,6 +154,18 @@ public:
     void KeepDamagedFile(const AnsiString& path, const std::string& bytes);
 
 private:
+    // A load in two steps: Read only reads and changes nothing; Accept then
+    // does the rest.
+    struct Loaded {
+        platform::FileStamp stamp; // before reading where the file is missing
+        bool missing = false, whole = true;
+        platform::SharedBytes bytes; // whole lines, up to the limit and a NUL
+        std::string damaged;         // the whole content, where it holds a NUL
+        platform::SharedLines lines;
+    };
+    Loaded readForLoad(const AnsiString& path) const;
+    void accept(const AnsiString& path, Loaded& loaded, bool remember);
+
     AnsiString dir_;
     AnsiString state_;
     AnsiString machine_;
@@ -190,8 +219,11 @@ private:
     unsigned long long limit_ = DefaultReadLimit;
     struct Known {
         platform::FileStamp stamp;
-        std::vector<AnsiString> lines; // of a group file, the base of a merge
+        platform::SharedBytes bytes; // of a group file, the base of a merge
         bool hasLines = false;
+        std::vector<AnsiString> lines() const {
+            return bytes ? platform::SplitLines(*bytes) : std::vector<AnsiString>{};
+        }
     };
     std::map<AnsiString, Known> known_;
     std::set<AnsiString> tooLarge_; // opened read-only
@@ -204,14 +236,24 @@ private:
     // What a file is now; `own`: this machine wrote it.
     void remember(const AnsiString& path, const platform::FileStamp& stamp, const std::vector<AnsiString>* lines,
                   bool own);
+    // The same with the file's bytes; null: no lines known.
+    void remember(const AnsiString& path, const platform::FileStamp& stamp, const platform::SharedBytes& bytes,
+                  bool own);
     std::map<AnsiString, platform::FileStamp> lastWrite_; // this machine's own last version
     std::vector<AnsiString> readLines(const AnsiString& path, platform::FileStamp& stamp, bool notify);
+    // The file's bytes cut to whole lines within the limit and at a NUL;
+    // `damaged` gets the whole content where it holds a NUL.
+    platform::SharedBytes readBytes(const AnsiString& path, platform::FileStamp& stamp, bool& whole,
+                                    std::string& damaged) const;
+    // What follows a read on the program's thread: the damaged file kept,
+    // the user told of a file too large.
+    void afterRead(const AnsiString& path, bool whole, const std::string& damaged, bool notify);
     // The base kept for a file of DATA (by its name); the names this
     // machine knew, newest first (`age` 0 to 4).
     std::optional<std::vector<AnsiString>> base(const AnsiString& name) const;
     std::optional<std::vector<AnsiString>> names(int age) const;
     std::optional<std::vector<AnsiString>> keptLines(const AnsiString& file) const;
-    void keepBase(const AnsiString& name, const std::vector<AnsiString>& lines);
+    void keepBase(const AnsiString& name, const std::string& bytes);
     void keepNames(const std::vector<AnsiString>& lines);
     void moveBase(const AnsiString& from, const AnsiString& to); // "" to: dropped
     void tell(const AnsiString& key, const AnsiString& message);

@@ -16,10 +16,14 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace storage {
 
@@ -497,9 +501,31 @@ std::optional<std::vector<AnsiString>> DataFolder::keptLines(const AnsiString& f
     }
 }
 
-void DataFolder::keepBase(const AnsiString& name, const std::vector<AnsiString>& lines) {
+namespace {
+
+// The file holds exactly `bytes`: compared a megabyte at a time, so a large
+// group's base kept from an earlier start is read, not written again.
+bool holds(const AnsiString& file, const std::string& bytes) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) == bytes.size();
+    std::vector<char> buf(same ? std::min<size_t>(bytes.size(), 1 << 20) : 0);
+    for (size_t at = 0; same && at < bytes.size();) {
+        const ssize_t n = ::read(fd, buf.data(), std::min(buf.size(), bytes.size() - at));
+        if (n < 0 && errno == EINTR) continue;
+        same = n > 0 && std::memcmp(buf.data(), bytes.data() + at, static_cast<size_t>(n)) == 0;
+        at += n > 0 ? static_cast<size_t>(n) : 0;
+    }
+    ::close(fd);
+    return same;
+}
+
+} // namespace
+
+void DataFolder::keepBase(const AnsiString& name, const std::string& bytes) {
     try {
-        platform::ReplaceWholeFile(state_ + name, platform::JoinLines(lines));
+        if (!holds(state_ + name, bytes)) platform::ReplaceWholeFile(state_ + name, bytes);
     } catch (const EFileError&) {
         // A base that cannot be kept only makes a later merge a union.
     }

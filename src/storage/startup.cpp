@@ -2,23 +2,74 @@
 // window is first shown. It prepares the data directory, loads the group list
 // and the current group, and applies the window options.
 #include "app/form1.h"
+#include "search/snapshots.h"
 #include "storage/data_files.h"
 
 #include <algorithm>
+#include <utility>
 
 void TForm1::LoadLinesIfPresent(TStrings* list, const AnsiString& path, bool remember) {
     // Lines the list shows that a failed save left out of their file are
     // not dropped unsaid.
     if (list == CheckListBox1->Items()) KeepUnsavedRecords();
     if (list == ListBox2->Items()) KeepUnsavedGroupNames();
-    list->Assign(Data.LoadLines(path, remember));
+    if (platform::FileSize(path) <= LargeGroupFile) {
+        list->AssignShared(Data.LoadShared(path, remember));
+        return;
+    }
+    platform::SharedLines lines;
+    const bool sorted = list->Sorted();
+    // The main list's count says that its lines are on the way.
+    const bool records = list == CheckListBox1->Items();
+    if (records) Panel5->SetCaption(platform::Cp1250("…"));
+    try {
+        RunAsideWithData([&] {
+            lines = Data.LoadShared(path, remember);
+            if (sorted) platform::SortLines(lines.lines);
+        });
+    } catch (...) {
+        if (records) Panel5->SetCaption(platform::IntToStr(list->Count()));
+        throw;
+    }
+    list->AssignInOrder(std::move(lines));
+    if (records) Panel5->SetCaption(platform::IntToStr(list->Count()));
+}
+
+void TForm1::RunAsideWithData(const std::function<void()>& work) {
+    // A message is a window: held, and shown on this thread afterwards.
+    std::vector<AnsiString> told;
+    auto notify = std::exchange(Data.Notify, [&told](const AnsiString& m) { told.push_back(m); });
+    WorkingAside = true;
+    try {
+        platform::RunAside(work);
+    } catch (...) {
+        WorkingAside = false;
+        Data.Notify = std::move(notify);
+        for (const AnsiString& m : told) Data.Notify(m);
+        throw;
+    }
+    WorkingAside = false;
+    Data.Notify = std::move(notify);
+    for (const AnsiString& m : told) Data.Notify(m);
 }
 
 void TForm1::SaveLines(TStrings* list, const AnsiString& path) {
     const bool records = list == CheckListBox1->Items();
     const bool names = list == ListBox2->Items();
     try {
-        if (auto merged = Data.SaveLines(path, list->Lines())) list->Assign(std::move(*merged));
+        std::optional<std::vector<AnsiString>> merged;
+        const auto save = [&] { merged = Data.SaveLineViews(path, list->Views()); };
+        if (list->Count() > LargeGroupLines)
+            RunAsideWithData(save);
+        else
+            save();
+        SearchFiles->Forget(path);
+        if (merged)
+            list->Assign(std::move(*merged));
+        else
+            // The list holds the bytes just written, shared with what is
+            // known of the file, instead of the ones read before.
+            list->Rebase(Data.Held(path));
     } catch (...) {
         if (records) UnsavedRecordsFile = path;
         if (names) UnsavedGroupNames = true;

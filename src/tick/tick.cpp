@@ -13,6 +13,10 @@ constexpr int ImportHeight = 322, NormalHeight = 284;
 } // namespace
 
 void TForm1::Timer1Timer(TObject*) {
+    // A group read or written aside: nothing here may touch DATA or the
+    // lists until it is done.
+    if (WorkingAside) return;
+
     // Clock.
     Panel15->SetCaption(platform::TimeText());
 

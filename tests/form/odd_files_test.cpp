@@ -2,9 +2,13 @@
 // oversized group files. Nothing hangs, nothing is written where it must
 // not be, and the user is told in Slovak which file it is.
 #include "form/form_fixture.h"
+#include "platform/text_lines.h"
+#include "records/record_line.h"
 
 #include <QFile>
 #include <QTest>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,6 +93,44 @@ TEST_F(OddFiles, AGroupOverTheLimitOpensReadOnly) {
     QTest::mouseClick(f()->Button1->Widget(), Qt::LeftButton);
     EXPECT_EQ(Messages.size(), 2u);
     EXPECT_EQ(ReadData("velpar2.txt"), big);
+}
+
+// A group larger than what is read on the window's own thread, written by
+// another program (LF line ends, no order) with one line far longer than a
+// record: it opens whole and in order, the long line is not opened for
+// editing, and a save writes it back byte for byte.
+TEST_F(OddFiles, ALargeGroupWithAVeryLongLineIsKeptWhole) {
+    std::vector<AnsiString> lines;
+    std::string file;
+    for (int i = 0; file.size() <= static_cast<size_t>(TForm1::LargeGroupFile); ++i) {
+        lines.push_back(records::BuildRecordLine("r" + std::to_string((i * 7919) % 1000003), "some text of a record"));
+        file += lines.back() + "\n";
+    }
+    const AnsiString longLine = records::BuildRecordLine("Dlhy", std::string(50000, 'x'));
+    lines.push_back(longLine);
+    file += longLine + "\n";
+    WriteData("velpar2.txt", file);
+    Start();
+    ClickGroup(1);
+    std::vector<AnsiString> want = lines;
+    platform::SortLines(want);
+    ASSERT_EQ(Lines(f()->CheckListBox1), want);
+
+    const auto at = std::find(want.begin(), want.end(), longLine) - want.begin();
+    f()->CheckListBox1->SetItemIndex(static_cast<int>(at));
+    f()->CheckListBox1DblClick(nullptr);
+    EXPECT_TRUE(f()->SearchMode) << "no edit begun";
+    EXPECT_EQ(f()->Edit3->Text(), "");
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_NE(Messages[0].find(std::to_string(longLine.size())), std::string::npos) << Messages[0];
+
+    f()->Edit1->SetText("k");
+    f()->Edit2->SetText("t");
+    QTest::mouseClick(f()->Button1->Widget(), Qt::LeftButton);
+    want.push_back(records::BuildRecordLine("k", "t"));
+    platform::SortLines(want);
+    EXPECT_EQ(ReadData("velpar2.txt"), platform::JoinLines(want));
+    EXPECT_EQ(f()->CheckListBox1->Items()->Count(), static_cast<int>(want.size()));
 }
 
 } // namespace

@@ -41,6 +41,84 @@ TEST(SortLines, EqualsAddingOneByOne) {
     }
 }
 
+// Views sort as the strings do: in order, a few runs, no order at all, and
+// long lists whose order is looked at in pieces side by side, broken right
+// where a piece begins.
+TEST(SortLines, ViewsSortAsStrings) {
+    std::mt19937 rng(11);
+    const char* words[] = {"abc", "ABC", "čaj", "chata", "hora", "  x", "1", "b", "á", "a", "ä", "ch"};
+    const auto inOrder = [](std::vector<AnsiString>& v) { platform::SortLines(v); };
+    std::vector<std::vector<AnsiString>> cases;
+    for (const int n : {0, 1, 50, 3000}) {
+        std::vector<AnsiString> lines;
+        for (int i = 0; i < n; ++i)
+            lines.push_back(Cp1250(words[rng() % std::size(words)]) + std::to_string(rng() % 50));
+        cases.push_back(lines); // no order
+        inOrder(lines);
+        cases.push_back(lines); // in order
+        if (n > 10) {
+            std::swap(lines[n / 3], lines[n / 3 + 1]);
+            cases.push_back(lines); // two runs
+        }
+    }
+    std::vector<AnsiString> many;
+    for (int i = 0; i < 300000; ++i) many.push_back("r" + std::to_string(1000000 + i));
+    for (const size_t at : {size_t{100000}, size_t{150000}, size_t{200000}}) std::swap(many[at - 1], many[at]);
+    cases.push_back(many);
+    for (const auto& c : cases) {
+        std::vector<AnsiString> strings = c;
+        platform::SortLines(strings);
+        std::vector<std::string_view> views(c.begin(), c.end());
+        platform::SortLines(views);
+        ASSERT_EQ(std::vector<AnsiString>(views.begin(), views.end()), strings) << c.size() << " lines";
+    }
+}
+
+// The lines are views into buffers the list keeps alive itself: the file's
+// bytes it was given, and copies of what is added or put.
+TEST(Strings, LinesOutliveTheBuffersTheyCameFrom) {
+    TStrings s;
+    s.SetSorted(true);
+    {
+        auto bytes = std::make_shared<const std::string>("b\r\nd\r\n");
+        s.AssignShared(platform::SharedLines::Of(bytes));
+    }
+    {
+        AnsiString added = "c";
+        s.Add(added);
+        added = "overwritten";
+    }
+    s.Put(0, "a");
+    s.SetChecked(1, true);
+    platform::SharedLines kept = s.Unchecked();
+    s.Clear();
+    EXPECT_EQ(kept.Strings(), (std::vector<AnsiString>{"a", "d"}));
+    s.AddShared(std::move(kept));
+    EXPECT_EQ(s.Lines(), (std::vector<AnsiString>{"a", "d"}));
+    platform::SharedLines taken = s.TakeShared();
+    EXPECT_EQ(s.Count(), 0);
+    EXPECT_EQ(taken.Strings(), (std::vector<AnsiString>{"a", "d"}));
+}
+
+// After a save the list holds the bytes written, marks and all, where they
+// are its lines joined; other bytes are refused and nothing changes.
+TEST(Strings, RebaseOntoTheBytesWritten) {
+    TStrings s;
+    s.SetSorted(true);
+    s.Assign({"b", "a", "c"});
+    s.SetChecked(1, true);
+    const auto written = std::make_shared<const std::string>(platform::JoinLines(s.Lines()));
+    ASSERT_TRUE(s.Rebase(written));
+    EXPECT_EQ(s.Lines(), (std::vector<AnsiString>{"a", "b", "c"}));
+    EXPECT_TRUE(!s.Checked(0) && s.Checked(1) && !s.Checked(2));
+    EXPECT_EQ(s.View(0).data(), written->data());
+    for (const char* other : {"a\r\nb\r\nd\r\n", "a\r\nbb\r\nc\r\n", "a\r\nb\r\n", "a\nb\nc\n"}) {
+        EXPECT_FALSE(s.Rebase(std::make_shared<const std::string>(other))) << other;
+        EXPECT_EQ(s.Lines(), (std::vector<AnsiString>{"a", "b", "c"}));
+    }
+    EXPECT_FALSE(s.Rebase(nullptr));
+}
+
 TEST(SortedStrings, AddGoesAfterEqualLines) {
     TStrings list;
     list.SetSorted(true);

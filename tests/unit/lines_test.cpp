@@ -44,3 +44,46 @@ TEST(JoinLines, EveryLineEndsInCrLf) {
     EXPECT_EQ(JoinLines({""}), "\r\n");
     EXPECT_EQ(JoinLines({"a", "", "b"}), "a\r\n\r\nb\r\n");
 }
+
+// Views into a file's bytes are the lines SplitLines makes of them, and
+// joined they give the bytes JoinLines gives.
+TEST(LineViews, TheLinesOfSplitLines) {
+    const std::string cases[] = {
+        "",
+        "a",
+        "a\r\n",
+        "a\r\nb",
+        "a\rb\r",
+        "a\nb\n",
+        "a\n\r",
+        "a\r\n\r\n",
+        "\r\n",
+        "\n\n\n",
+        "a\r\r\nb",
+        "\r",
+        "x\xE1\r\ny\n",
+        std::string("a\0b\r\nc", 6),
+        std::string("\0x", 2),
+    };
+    for (const std::string& bytes : cases) {
+        const std::vector<std::string_view> views = platform::LineViews(bytes);
+        EXPECT_EQ(Lines(views.begin(), views.end()), SplitLines(bytes)) << "bytes: " << bytes;
+        EXPECT_EQ(platform::JoinLineViews(views), JoinLines(SplitLines(bytes)));
+        const auto shared = platform::SharedLines::Of(std::make_shared<const std::string>(bytes));
+        EXPECT_EQ(shared.Strings(), SplitLines(bytes));
+    }
+}
+
+// Lines longer than a list lays out at once are shown cut, saying so and
+// how long they are; the rest as they are.
+TEST(ShownLine, OnlyAVeryLongLineIsCut) {
+    const std::string limit(platform::ShownLineLimit, 'x');
+    EXPECT_EQ(platform::ShownLine(""), "");
+    EXPECT_EQ(platform::ShownLine(limit), limit);
+    const std::string longer = limit + "yz";
+    const AnsiString shown = platform::ShownLine(longer);
+    EXPECT_EQ(shown.substr(0, limit.size()), limit);
+    EXPECT_NE(shown.find(platform::Cp1250("skrátené")), std::string::npos) << shown.substr(limit.size());
+    EXPECT_NE(shown.find(std::to_string(longer.size())), std::string::npos);
+    EXPECT_EQ(shown.find('y'), std::string::npos);
+}

@@ -169,3 +169,46 @@ TEST(Match, LinesKeepTheirBytes) {
 }
 
 } // namespace
+
+namespace {
+
+// A text searched where it is, in pieces on threads, against a copy of it:
+// the same lines, line count and line bytes.
+void expectSharedEqualsCopy(const std::string& file, const std::vector<std::string>& queries) {
+    const FoldedText copy(file);
+    const FoldedText shared(std::make_shared<const std::string>(file));
+    ASSERT_EQ(shared.LineCount(), copy.LineCount());
+    EXPECT_EQ(shared.Bytes(), copy.Bytes());
+    for (size_t i = 0; i < copy.LineCount(); ++i) ASSERT_EQ(shared.Line(i), copy.Line(i)) << "line " << i;
+    for (const std::string& q : queries) {
+        const AnsiString needle = search::FoldText(q);
+        std::vector<std::uint32_t> want, got{7}; // appended after what is there
+        copy.FindLines(needle, want);
+        shared.FindLines(needle, got);
+        ASSERT_EQ(got.front(), 7u);
+        got.erase(got.begin());
+        ASSERT_EQ(got, want) << "text '" << q << "'";
+    }
+}
+
+} // namespace
+
+TEST(Match, ASharedTextFindsWhatACopyFinds) {
+    for (const std::string& file : {std::string(), std::string("a"), std::string("\r\n\r\n"),
+                                    std::string("Abc\rx\nabc\r\r\n\xC1"
+                                                "bc"),
+                                    std::string("ab\0ab\r\n", 7)})
+        expectSharedEqualsCopy(file, {"a", "ab", "bc", "x"});
+    // Megabytes of lines of every length and line end: cut into pieces at
+    // line starts, marked and searched side by side.
+    std::mt19937 rng(5);
+    const char letters[] = {'a', 'b', 'K', '\xE1', ' ', 'z'};
+    const char* const ends[] = {"\r\n", "\n", "\r"};
+    std::string file;
+    while (file.size() < (size_t{9} << 20)) {
+        std::string line(rng() % 200 == 0 ? rng() % 5000 : rng() % 60, ' ');
+        for (char& c : line) c = letters[rng() % std::size(letters)];
+        file += line + ends[rng() % 16 == 0 ? 1 + rng() % 2 : 0];
+    }
+    expectSharedEqualsCopy(file, {"a", "ka", "zz", "\xC1z", "abkz", "q"});
+}

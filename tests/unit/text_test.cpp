@@ -108,8 +108,9 @@ TEST(SortLines, EqualsAStableSortByCompareText) {
         return l;
     };
     // 70,000 lines in no order are sorted in three pieces side by side,
-    // merged in two rounds, one carrying a piece over.
-    const std::pair<size_t, size_t> cases[] = {{5000, 1}, {5000, 3}, {5000, 5000}, {70000, 70000}};
+    // merged in two rounds, one carrying a piece over; 200,000 in up to ten,
+    // whose pairs are merged in stretches side by side.
+    const std::pair<size_t, size_t> cases[] = {{5000, 1}, {5000, 3}, {5000, 5000}, {70000, 70000}, {200000, 200000}};
     for (const auto& [count, runs] : cases) {
         std::vector<AnsiString> lines;
         for (size_t i = 0; i < count; ++i) lines.push_back(line());
