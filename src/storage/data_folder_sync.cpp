@@ -15,9 +15,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-
-#include <sys/stat.h>
 
 namespace storage {
 
@@ -184,10 +181,9 @@ bool DataFolder::reconcile(const AnsiString& path, std::vector<AnsiString>& line
 }
 
 bool DataFolder::inSyncedFolder(const AnsiString& dir) {
-    char* real = ::realpath(dir.c_str(), nullptr);
-    if (!real) return false;
-    QDir d(QFile::decodeName(real));
-    std::free(real);
+    const AnsiString real = platform::RealPath(dir);
+    if (real.empty()) return false;
+    QDir d(platform::PathToQt(real));
     for (;;) {
         // Syncthing's folder mark, Dropbox's, and the sync journal Nextcloud's
         // client keeps in the folder's root.
@@ -205,15 +201,20 @@ void DataFolder::SetStateFolder(const AnsiString& folder) {
     pending_.clear();
     pendingLoaded_ = false;
     baseStamp_.clear();
-    if (!state_.empty()) QDir().mkpath(QFile::decodeName(QByteArray::fromStdString(state_)));
+    if (!state_.empty()) QDir().mkpath(platform::PathToQt(state_));
 }
 
 AnsiString DataFolder::StateFolderFor(const AnsiString& dir) {
+#ifdef _WIN32
+    // A program's own state of the user lies in the local application data.
+    QByteArray root = QByteArray::fromStdString(
+        platform::PathFromQt(QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA"))));
+#else
     QByteArray root = qgetenv("XDG_STATE_HOME");
     if (root.isEmpty() || !QDir::isAbsolutePath(QFile::decodeName(root))) root = qgetenv("HOME") + "/.local/state";
-    char* real = ::realpath(dir.c_str(), nullptr);
-    const QByteArray path = real ? QByteArray(real) : QByteArray::fromStdString(dir);
-    std::free(real);
+#endif
+    const AnsiString real = platform::RealPath(dir);
+    const QByteArray path = QByteArray::fromStdString(real.empty() ? dir : real);
     const QByteArray digest = QCryptographicHash::hash(path, QCryptographicHash::Sha1).toHex().left(16);
     return (root + "/brevalo/" + digest + "/").toStdString();
 }
@@ -254,9 +255,8 @@ void DataFolder::keepNames(const std::vector<AnsiString>& lines) {
     const AnsiString file = state_ + "ALIAS.names";
     if (now) {
         for (int age = 4; age > 1; --age)
-            std::rename((file + "." + platform::IntToStr(age - 1)).c_str(),
-                        (file + "." + platform::IntToStr(age)).c_str());
-        std::rename(file.c_str(), (file + ".1").c_str());
+            moveBase("ALIAS.names." + platform::IntToStr(age - 1), "ALIAS.names." + platform::IntToStr(age));
+        moveBase("ALIAS.names", "ALIAS.names.1");
     }
     try {
         platform::ReplaceWholeFile(file, platform::JoinLines(lines));
@@ -266,10 +266,15 @@ void DataFolder::keepNames(const std::vector<AnsiString>& lines) {
 
 void DataFolder::moveBase(const AnsiString& from, const AnsiString& to) {
     if (state_.empty()) return;
-    if (to.empty())
-        ::unlink((state_ + from).c_str());
-    else
-        ::rename((state_ + from).c_str(), (state_ + to).c_str());
+    if (to.empty()) {
+        platform::DeleteFile(state_ + from);
+        return;
+    }
+    try {
+        platform::MoveFile(state_ + from, state_ + to);
+    } catch (const EFileError&) {
+        // No base to move: the other name has none either then.
+    }
 }
 
 void DataFolder::tell(const AnsiString& key, const AnsiString& message) {
