@@ -30,8 +30,8 @@ struct Tables {
             // five bytes the code page leaves undefined it passes as C1
             // controls, which here are undefined as with Qt's codec.
             wchar_t w = 0;
-            char16_t u = ::MultiByteToWideChar(1250, 0, &byte, 1, &w, 1) == 1 ? static_cast<char16_t>(w)
-                                                                               : char16_t(0xFFFD);
+            char16_t u =
+                ::MultiByteToWideChar(1250, 0, &byte, 1, &w, 1) == 1 ? static_cast<char16_t>(w) : char16_t(0xFFFD);
             if (u >= 0x80 && u < 0xA0) u = 0xFFFD;
 #else
             const QString s = decoder.decode(QByteArrayView(&byte, 1));

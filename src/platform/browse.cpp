@@ -27,7 +27,7 @@ std::vector<AnsiString> MountedVolumes() {
     std::vector<AnsiString> roots;
     for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
         if (!v.isValid() || !v.isReady()) continue;
-        roots.push_back(QFile::encodeName(v.rootPath()).toStdString());
+        roots.push_back(platform::PathFromQt(v.rootPath()));
     }
     return roots;
 }
@@ -128,18 +128,16 @@ void TDriveComboBox::SetDrives(std::vector<AnsiString> roots, const AnsiString& 
     SetItemIndex(index);
 }
 
-QString TDriveComboBox::shown(const AnsiString& text) const {
-    return QFile::decodeName(QByteArray::fromStdString(text));
-}
+QString TDriveComboBox::shown(const AnsiString& text) const { return platform::PathToQt(text); }
 
-AnsiString TDriveComboBox::typed(const QString& text) const { return QFile::encodeName(text).toStdString(); }
+AnsiString TDriveComboBox::typed(const QString& text) const { return platform::PathFromQt(text); }
 
 AnsiString TDriveComboBox::Drive() const { return Text(); }
 
 namespace {
 
-QString fsText(const AnsiString& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
-AnsiString fsBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+QString fsText(const AnsiString& path) { return platform::PathToQt(path); }
+AnsiString fsBytes(const QString& path) { return platform::PathFromQt(path); }
 AnsiString clean(const AnsiString& dir) { return fsBytes(QDir::cleanPath(fsText(dir))); }
 
 // The folder's entries, or EFileError when it cannot be opened.
