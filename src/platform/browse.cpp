@@ -34,6 +34,8 @@ std::vector<AnsiString> MountedVolumes() {
 
 bool LiesOn(const AnsiString& path, const AnsiString& root) {
     if (root == "/") return !path.empty() && path[0] == '/';
+    // A drive's root ends in its separator on Windows ("C:/").
+    if (!root.empty() && root.back() == '/') return path.compare(0, root.size(), root) == 0;
     return path.compare(0, root.size(), root) == 0 && (path.size() == root.size() || path[root.size()] == '/');
 }
 
@@ -188,7 +190,8 @@ void TDirectoryListBox::SetDirectory(const AnsiString& dir) {
     std::vector<AnsiString> paths{drive};
     std::vector<int> depth{0};
     // The way down from the drive's root, each folder a step further in.
-    const QString rest = fsText(path).mid(drive == "/" ? 1 : static_cast<qsizetype>(fsText(drive).size()) + 1);
+    const QString rest = fsText(path).mid(drive.ends_with('/') ? static_cast<qsizetype>(fsText(drive).size())
+                                                               : static_cast<qsizetype>(fsText(drive).size()) + 1);
     QString at = fsText(drive);
     int level = 0;
     for (const QString& part : rest.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
