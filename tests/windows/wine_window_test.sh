@@ -17,8 +17,39 @@ exe="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 make_work_dir
 export WINEPREFIX="${WINEPREFIX:-$WORK/wine}" WINEDEBUG=-all
 
+# Every Slovak letter with a diacritic on spare keys, both cases, before
+# Wine reads the keymap. Not on F13..F24 as for the Linux window tests:
+# Wine takes those keys for function keys whatever they carry.
+load_slovak_keys_for_wine() {
+    local keys=(I147 I148 I149 I150 I151 I152 I153 I154 I155 I156 I157 I158 I159)
+    local letters=("lcaron Lcaron" "scaron Scaron" "ccaron Ccaron" "tcaron Tcaron" "zcaron Zcaron"
+        "yacute Yacute" "aacute Aacute" "iacute Iacute" "eacute Eacute" "uacute Uacute"
+        "adiaeresis Adiaeresis" "ocircumflex Ocircumflex" "ncaron Ncaron")
+    local i symbols=""
+    for i in "${!keys[@]}"; do
+        set -- ${letters[$i]}
+        symbols+="        replace key <${keys[$i]}> { type = \"TWO_LEVEL\", [ $1, $2 ] };"$'\n'
+    done
+    cat >"$WORK/sk.xkb" <<XKB
+xkb_keymap {
+    xkb_keycodes { include "evdev+aliases(qwerty)" };
+    xkb_types    { include "complete" };
+    xkb_compat   { include "complete" };
+    xkb_symbols  {
+        include "pc+us+inet(evdev)"
+$symbols    };
+    xkb_geometry { include "pc(pc105)" };
+};
+XKB
+    xkbcomp -w 0 "$WORK/sk.xkb" "$DISPLAY" >"$WORK/xkbcomp.log" 2>&1 ||
+        { cat "$WORK/xkbcomp.log" >&2; fail "could not load the keymap with Slovak letters"; }
+    xkbcomp -xkb "$DISPLAY" "$WORK/now.xkb" >/dev/null 2>&1 || fail "could not read the keymap back"
+    grep -q 'Ncaron' "$WORK/now.xkb" || fail "the keymap with Slovak letters did not take"
+    ok "keymap with Slovak letters loaded"
+}
+
 start_xvfb
-load_slovak_keys
+load_slovak_keys_for_wine
 
 # Copied into the empty folder and started from there, the way the old
 # program stood beside its DATA.
