@@ -398,7 +398,8 @@ std::vector<AnsiString> FileNamesIn(const AnsiString& folder) {
     if (!pattern.empty() && pattern.back() != L'/' && pattern.back() != L'\\') pattern += L'/';
     pattern += L'*';
     WIN32_FIND_DATAW found{};
-    HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    // Standard, not Basic: the short names are wanted.
+    HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoStandard, &found, FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE) return names;
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
