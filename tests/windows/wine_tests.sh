@@ -16,6 +16,10 @@ need_tools wine Xvfb xprop
 
 make_work_dir
 export WINEPREFIX="${WINEPREFIX:-$WORK/wine}" WINEDEBUG=-all
+# Wine names files on Linux, and reads typed letters, in the locale's
+# encoding: UTF-8 (which the C library always has), so that every Windows
+# name and every Slovak letter has one.
+export LC_ALL=C.UTF-8
 # No Mono or Gecko to offer: nothing here needs them.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 if [ ! -f "$WINEPREFIX/system.reg" ]; then

@@ -16,6 +16,9 @@ exe="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 
 make_work_dir
 export WINEPREFIX="${WINEPREFIX:-$WORK/wine}" WINEDEBUG=-all
+# The typed letters reach Wine in the locale's encoding: UTF-8 has the
+# carons too (a minimal system's C locale has Latin-1 only).
+export LC_ALL=C.UTF-8
 
 # Every Slovak letter with a diacritic on spare keys, both cases, before
 # Wine reads the keymap. Not on F13..F24 as for the Linux window tests:
