@@ -68,5 +68,9 @@ else
     failed=$((failed + 1))
 fi
 
+# Nothing of Wine's left running: its server would hold the folders (and
+# a chroot's mounts) it was started in.
+timeout 30 wineserver -w || wineserver -k || true
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
