@@ -284,14 +284,14 @@ public:
     void TrayMessage(TMessage& Message); // the notification-area icon's callback; shell/tray.cpp
     void RestoreFromTray();              // back from the notification area; shell/tray.cpp
     // Another start of the program on this DATA asked for this window.
-    void ShowForAnotherStart();              // a second start asks for the window; shell/tray.cpp
-    void MenuItem1Click(TObject* Sender);    // "Obnoviť" in the icon menu; shell/tray.cpp
-    void MenuItem2Click(TObject* Sender);    // "Koniec" in the icon menu; shell/tray.cpp
-    bool TrayIcon(DWORD Operation);          // the icon added, changed or removed; shell/tray.cpp
-    HICON TrayIconHandle() const;            // Image1's picture
-    AnsiString TrayTip() const;              // the application's title
-    void SpeedButton9Click(TObject* Sender); // "Pomoc" (the question mark); shell/help.cpp
-    void Panel27Click(TObject* Sender);      // "OK" on the help panel; shell/help.cpp
+    void ShowForAnotherStart();                  // a second start asks for the window; shell/tray.cpp
+    void MenuItem1Click(TObject* Sender);        // "Obnoviť" in the icon menu; shell/tray.cpp
+    void MenuItem2Click(TObject* Sender);        // "Koniec" in the icon menu; shell/tray.cpp
+    bool TrayIcon(DWORD Operation);              // the icon added, changed or removed; shell/tray.cpp
+    platform::IconHandle TrayIconHandle() const; // Image1's picture
+    AnsiString TrayTip() const;                  // the application's title
+    void SpeedButton9Click(TObject* Sender);     // "Pomoc" (the question mark); shell/help.cpp
+    void Panel27Click(TObject* Sender);          // "OK" on the help panel; shell/help.cpp
     void Panel27MouseMove(TObject* Sender, TShiftState Shift, int X,
                           int Y); // "OK" on the help panel: the mouse over it; shell/help.cpp
     void Panel20MouseMove(TObject* Sender, TShiftState Shift, int X,

@@ -6,6 +6,10 @@
 
 #include <array>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace platform {
 namespace {
 
@@ -16,11 +20,23 @@ struct Tables {
     QHash<char16_t, unsigned char> fromUnicode;
 
     Tables() {
+#ifndef _WIN32
         QStringDecoder decoder("windows-1250", QStringDecoder::Flag::Stateless);
+#endif
         for (int b = 0; b < 256; ++b) {
             const char byte = static_cast<char>(b);
+#ifdef _WIN32
+            // Qt built without ICU has no Windows-1250; the system has. The
+            // five bytes the code page leaves undefined it passes as C1
+            // controls, which here are undefined as with Qt's codec.
+            wchar_t w = 0;
+            char16_t u =
+                ::MultiByteToWideChar(1250, 0, &byte, 1, &w, 1) == 1 ? static_cast<char16_t>(w) : char16_t(0xFFFD);
+            if (u >= 0x80 && u < 0xA0) u = 0xFFFD;
+#else
             const QString s = decoder.decode(QByteArrayView(&byte, 1));
             char16_t u = s.size() == 1 ? s.at(0).unicode() : char16_t(0xFFFD);
+#endif
             // Bytes the code page leaves undefined show as the replacement
             // character and cannot be typed.
             toUnicode[b] = u;

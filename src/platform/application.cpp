@@ -126,8 +126,14 @@ public:
 
 QTranslator* InstallQtTranslations(const QLocale& locale) {
     auto* translator = new QtTranslator(QCoreApplication::instance());
-    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+#ifdef _WIN32
+    // One brevalo.exe with nothing beside it: Qt's Slovak catalogue is in
+    // its resources.
+    const QString folder = QStringLiteral(":/qt-translations");
+#else
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+#endif
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), folder) ||
         !QCoreApplication::installTranslator(translator)) {
         delete translator;
         return nullptr;

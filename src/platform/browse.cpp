@@ -27,13 +27,15 @@ std::vector<AnsiString> MountedVolumes() {
     std::vector<AnsiString> roots;
     for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
         if (!v.isValid() || !v.isReady()) continue;
-        roots.push_back(QFile::encodeName(v.rootPath()).toStdString());
+        roots.push_back(platform::PathFromQt(v.rootPath()));
     }
     return roots;
 }
 
 bool LiesOn(const AnsiString& path, const AnsiString& root) {
     if (root == "/") return !path.empty() && path[0] == '/';
+    // A drive's root ends in its separator on Windows ("C:/").
+    if (!root.empty() && root.back() == '/') return path.compare(0, root.size(), root) == 0;
     return path.compare(0, root.size(), root) == 0 && (path.size() == root.size() || path[root.size()] == '/');
 }
 
@@ -128,18 +130,16 @@ void TDriveComboBox::SetDrives(std::vector<AnsiString> roots, const AnsiString& 
     SetItemIndex(index);
 }
 
-QString TDriveComboBox::shown(const AnsiString& text) const {
-    return QFile::decodeName(QByteArray::fromStdString(text));
-}
+QString TDriveComboBox::shown(const AnsiString& text) const { return platform::PathToQt(text); }
 
-AnsiString TDriveComboBox::typed(const QString& text) const { return QFile::encodeName(text).toStdString(); }
+AnsiString TDriveComboBox::typed(const QString& text) const { return platform::PathFromQt(text); }
 
 AnsiString TDriveComboBox::Drive() const { return Text(); }
 
 namespace {
 
-QString fsText(const AnsiString& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
-AnsiString fsBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+QString fsText(const AnsiString& path) { return platform::PathToQt(path); }
+AnsiString fsBytes(const QString& path) { return platform::PathFromQt(path); }
 AnsiString clean(const AnsiString& dir) { return fsBytes(QDir::cleanPath(fsText(dir))); }
 
 // The folder's entries, or EFileError when it cannot be opened.
@@ -190,7 +190,8 @@ void TDirectoryListBox::SetDirectory(const AnsiString& dir) {
     std::vector<AnsiString> paths{drive};
     std::vector<int> depth{0};
     // The way down from the drive's root, each folder a step further in.
-    const QString rest = fsText(path).mid(drive == "/" ? 1 : static_cast<qsizetype>(fsText(drive).size()) + 1);
+    const QString rest = fsText(path).mid(drive.ends_with('/') ? static_cast<qsizetype>(fsText(drive).size())
+                                                               : static_cast<qsizetype>(fsText(drive).size()) + 1);
     QString at = fsText(drive);
     int level = 0;
     for (const QString& part : rest.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {

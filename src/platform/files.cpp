@@ -18,6 +18,9 @@ namespace platform {
 
 AnsiString Shown(const AnsiString& path) { return FromQtLossy(QFile::decodeName(QByteArray::fromStdString(path))); }
 
+QString PathToQt(const AnsiString& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+AnsiString PathFromQt(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
 AnsiString Reason(int error) {
     switch (error) {
     case ENOENT:
@@ -232,6 +235,20 @@ void ReplaceWholeFile(const AnsiString& path, std::string_view bytes, const std:
         ::unlink(temp.c_str());
         fail("zapísať", path, e);
     }
+}
+
+Entry EntryAt(const AnsiString& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return {};
+    return {true, S_ISLNK(st.st_mode), S_ISREG(st.st_mode), static_cast<unsigned long long>(st.st_ino)};
+}
+
+AnsiString RealPath(const AnsiString& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return {};
+    AnsiString r = real;
+    std::free(real);
+    return r;
 }
 
 bool FileExists(const AnsiString& path) {

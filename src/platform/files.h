@@ -57,6 +57,17 @@ void ReplaceWholeFile(const AnsiString& path, std::string_view bytes, const std:
 // name, this mark and six letters or digits.
 inline constexpr const char* TemporaryMark = ".brevalo-";
 
+// What is at a path itself, a symbolic link not followed; the inode is the
+// entry's own (a link's, for a link).
+struct Entry {
+    bool exists = false, link = false, regular = false;
+    unsigned long long inode = 0;
+};
+Entry EntryAt(const AnsiString& path);
+// The path with every link, "." and ".." resolved, '/' between names;
+// empty when it leads nowhere.
+AnsiString RealPath(const AnsiString& path);
+
 bool FileExists(const AnsiString& path);
 long long FileSize(const AnsiString& path); // -1: no such file
 // The names of the plain files in a folder; none when it cannot be read.
@@ -76,6 +87,10 @@ bool CreateEmptyFile(const AnsiString& path);
 AnsiString Reason(int error);
 // The path as the user reads it in a message.
 AnsiString Shown(const AnsiString& path);
+// A path between the program's bytes and Qt: the file system's own bytes on
+// Linux, Windows-1250 on Windows.
+QString PathToQt(const AnsiString& path);
+AnsiString PathFromQt(const QString& path);
 
 // The process's current working directory as the system reports it (no
 // trailing separator except for a root), in the file system's bytes.

@@ -13,6 +13,15 @@
 namespace platform {
 
 void RegisterFontSubstitutes() {
+#ifdef _WIN32
+    // Windows has the form's own fonts, with the Central European letters;
+    // a substitute counts only where one is missing (under Wine, say).
+    QFont::insertSubstitutions("MS Sans Serif", {"Microsoft Sans Serif", "Tahoma"});
+    QFont::insertSubstitutions("Courier New", {"Courier", "Lucida Console"});
+    QFont::insertSubstitutions("Courier New CE", {"Courier New", "Courier", "Lucida Console"});
+    QFont::insertSubstitutions("Times New Roman CE", {"Times New Roman"});
+    QFont::insertSubstitutions("My Pager", {"MS Sans Serif", "Microsoft Sans Serif", "Tahoma"});
+#else
     QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
     QFont::insertSubstitution("Tahoma", "Liberation Sans");
     QFont::insertSubstitution("Courier New CE", "Liberation Mono");
@@ -20,6 +29,7 @@ void RegisterFontSubstitutes() {
     QFont::insertSubstitution("Times New Roman CE", "Liberation Serif");
     QFont::insertSubstitution("Times New Roman", "Liberation Serif");
     QFont::insertSubstitution("My Pager", "Liberation Sans");
+#endif
 }
 
 QColor ToQColor(TColor color) {

@@ -2,6 +2,7 @@
 // previewed and printed.
 #include "platform/application.h"
 #include "platform/components.h"
+#include "platform/files.h"
 #include "platform/form.h"
 #include "platform/testing.h"
 
@@ -228,10 +229,18 @@ void TRichEdit::Print(const AnsiString& title) {
             throw EPrinterError(platform::Cp1250("Tlač sa nepodarila: súbor ") +
                                 platform::FromQtLossy(QFileInfo(target).fileName()) +
                                 platform::Cp1250(" sa nedal celý zapísať (plný disk?). Nič sa neuložilo."));
-        if (std::rename(QFile::encodeName(aside->fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+        // Let go of first: on Windows the temporary file object holds its
+        // file open until it goes, and a file held open is not renamed.
+        const QString made = aside->fileName();
+        aside->setAutoRemove(false);
+        aside.reset();
+        try {
+            platform::MoveFile(platform::PathFromQt(made), platform::PathFromQt(target));
+        } catch (const EFileError&) {
+            QFile::remove(made);
             throw EPrinterError(platform::Cp1250("Tlač sa nepodarila: súbor ") +
                                 platform::FromQtLossy(QFileInfo(target).fileName()) +
                                 platform::Cp1250(" sa nedá zapísať."));
-        aside->setAutoRemove(false);
+        }
     }
 }

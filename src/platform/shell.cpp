@@ -17,10 +17,10 @@
 namespace {
 
 struct Icon {
-    HWND window = nullptr;
+    platform::WindowHandle window = nullptr;
     UINT id = 0;
     UINT callback = 0;
-    HICON picture = nullptr;
+    platform::IconHandle picture = nullptr;
     AnsiString tip;
     QPointer<QSystemTrayIcon> qt; // none in a test's notification area
 };
@@ -32,13 +32,13 @@ std::vector<std::unique_ptr<Icon>>& icons() {
 
 int testArea = -1; // -1: the desktop's; 0: none; 1: a test's own
 
-Icon* find(HWND window, UINT id) {
+Icon* find(platform::WindowHandle window, UINT id) {
     for (auto& i : icons())
         if (i->window == window && i->id == id) return i.get();
     return nullptr;
 }
 
-void deliver(HWND window, UINT id, UINT button) {
+void deliver(platform::WindowHandle window, UINT id, UINT button) {
     Icon* icon = find(window, id);
     if (!icon || icon->callback == 0) return;
     TMessage m;
@@ -70,7 +70,7 @@ void apply(Icon& icon, const NOTIFYICONDATA& d) {
     if (testArea != -1) return;
     if (!icon.qt) {
         icon.qt = new QSystemTrayIcon;
-        const HWND window = icon.window;
+        const platform::WindowHandle window = icon.window;
         const UINT id = icon.id;
         // Through the queue, as the window system posts the message: the
         // handler may delete this very icon.
@@ -131,7 +131,7 @@ bool GetCursorPos(POINT* point) {
     return true;
 }
 
-bool SetForegroundWindow(HWND window) {
+bool SetForegroundWindow(platform::WindowHandle window) {
     if (!window) return false;
     QWidget* w = window->Widget();
     w->raise();
@@ -162,9 +162,9 @@ std::vector<TrayIconState> TrayIcons() {
     return out;
 }
 
-void ClickTrayIcon(HWND window, UINT id, UINT button) { deliver(window, id, button); }
+void ClickTrayIcon(platform::WindowHandle window, UINT id, UINT button) { deliver(window, id, button); }
 
-void ForgetTrayIcons(HWND window) {
+void ForgetTrayIcons(platform::WindowHandle window) {
     auto& all = icons();
     for (size_t i = all.size(); i-- > 0;)
         if (!window || all[i]->window == window) remove(all[i].get());

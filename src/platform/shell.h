@@ -16,19 +16,23 @@
 
 class TForm;
 
-using HWND = TForm*;
-using HICON = const char*; // the picture's resource
+namespace platform {
+// A window and a picture as the notification area knows them. Not the
+// names Windows' headers give their own handles: Qt declares those there.
+using WindowHandle = TForm*;
+using IconHandle = const char*; // the picture's resource
+} // namespace platform
 
 constexpr DWORD NIM_ADD = 0, NIM_MODIFY = 1, NIM_DELETE = 2;
 constexpr UINT NIF_MESSAGE = 1, NIF_ICON = 2, NIF_TIP = 4;
 
 struct NOTIFYICONDATA {
     DWORD cbSize = 0; // the original record's size; not checked here
-    HWND hWnd = nullptr;
+    platform::WindowHandle hWnd = nullptr;
     UINT uID = 0;
     UINT uFlags = 0;
     UINT uCallbackMessage = 0;
-    HICON hIcon = nullptr;
+    platform::IconHandle hIcon = nullptr;
     char szTip[64] = {}; // Windows-1250, ends at its NUL
 };
 
@@ -43,7 +47,7 @@ bool Shell_NotifyIconA(DWORD message, NOTIFYICONDATA* data);
 // The pointer's place on the screen.
 bool GetCursorPos(POINT* point);
 // Raises the window and gives it the keyboard.
-bool SetForegroundWindow(HWND window);
+bool SetForegroundWindow(platform::WindowHandle window);
 
 namespace platform {
 
@@ -56,17 +60,17 @@ void UseTestNotificationArea(bool available);
 void ResetNotificationArea();
 
 struct TrayIconState {
-    HWND window;
+    platform::WindowHandle window;
     UINT id;
-    HICON icon;
+    platform::IconHandle icon;
     AnsiString tip;
 };
 // The icons there are now.
 std::vector<TrayIconState> TrayIcons();
 // A click on an icon, delivered at once; `button` is WM_LBUTTONUP or
 // WM_RBUTTONUP.
-void ClickTrayIcon(HWND window, UINT id, UINT button);
+void ClickTrayIcon(platform::WindowHandle window, UINT id, UINT button);
 // Drops the icons of a window that goes away (null: every icon).
-void ForgetTrayIcons(HWND window);
+void ForgetTrayIcons(platform::WindowHandle window);
 
 } // namespace platform

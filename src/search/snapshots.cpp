@@ -6,11 +6,13 @@
 #include <cerrno>
 #include <chrono>
 
+#ifndef _WIN32
 #include <linux/magic.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
+#endif
 
 namespace search {
 
@@ -21,6 +23,8 @@ bool Snapshots::stampOf(const AnsiString& path, Stamp& stamp) {
     return stamp.exists;
 }
 
+// The system's change notification: snapshots_win.cpp on Windows.
+#ifndef _WIN32
 namespace {
 
 // Whether every change of the file shows as a change of its entry in the
@@ -70,6 +74,10 @@ void Snapshots::stopWatching() {
     folder_.clear();
 }
 
+#else
+bool watchable(const AnsiString& path);
+#endif
+
 void Snapshots::unsettle(const AnsiString& name) {
     if (name.empty()) {
         for (auto& [path, e] : entries_) e.settled = false;
@@ -78,6 +86,7 @@ void Snapshots::unsettle(const AnsiString& name) {
     if (auto it = entries_.find(folder_ + name); it != entries_.end()) it->second.settled = false;
 }
 
+#ifndef _WIN32
 void Snapshots::Refresh() {
     if (notify_ < 0) return;
     alignas(inotify_event) char buf[16384];
@@ -107,6 +116,8 @@ void Snapshots::Refresh() {
         }
     }
 }
+
+#endif
 
 std::shared_ptr<const FoldedText> Snapshots::Get(const AnsiString& path) {
     static const auto none = std::make_shared<const FoldedText>();

@@ -71,6 +71,10 @@ private:
     std::unordered_map<AnsiString, Entry> entries_;
     long long reads_ = 0;
     int notify_ = -1, watch_ = -1;
+#ifdef _WIN32
+    struct DirectoryWatch; // ReadDirectoryChangesW's folder, event and buffer
+    DirectoryWatch* directory_ = nullptr;
+#endif
     AnsiString folder_; // as given, with the separator the paths have after it
     static bool stampOf(const AnsiString& path, Stamp& stamp);
     void stopWatching();

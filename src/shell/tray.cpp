@@ -91,7 +91,7 @@ bool TForm1::TrayIcon(DWORD Operation) {
     return Shell_NotifyIconA(Operation, &data);
 }
 
-HICON TForm1::TrayIconHandle() const { return Image1->PictureResource(); }
+platform::IconHandle TForm1::TrayIconHandle() const { return Image1->PictureResource(); }
 
 AnsiString TForm1::TrayTip() const { return Application->Title(); }
 

@@ -11,9 +11,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-
-#include <sys/stat.h>
 
 namespace storage {
 
@@ -34,31 +31,17 @@ void DataFolder::Open(const AnsiString& dir) {
 
 AnsiString DataFolder::GroupFile(int group) const { return GroupFilePath(dir_, group); }
 
-AnsiString DataFolder::realDir() const {
-    char* real = ::realpath(dir_.c_str(), nullptr);
-    if (!real) return {};
-    AnsiString r = real;
-    std::free(real);
-    return r;
-}
+AnsiString DataFolder::realDir() const { return platform::RealPath(dir_); }
 
 bool DataFolder::isGroupFile(const AnsiString& path) const { return path != Alias(); }
 
 AnsiString DataFolder::resolve(const AnsiString& path) const {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    if (!platform::EntryAt(path).link) return path;
     const AnsiString inside = realDir();
-    char* real = ::realpath(path.c_str(), nullptr);
-    AnsiString target;
-    if (real) {
-        target = real;
-        std::free(real);
-    }
-    struct stat to {};
+    const AnsiString target = platform::RealPath(path);
     if (!target.empty() && !inside.empty() && target.size() > inside.size() + 1 &&
         target.compare(0, inside.size() + 1, inside + "/") == 0 &&
-        target.find('/', inside.size() + 1) == AnsiString::npos && ::stat(target.c_str(), &to) == 0 &&
-        S_ISREG(to.st_mode))
+        target.find('/', inside.size() + 1) == AnsiString::npos && platform::EntryAt(target).regular)
         return target;
     throw EFileError(platform::Cp1250("Súbor „") + platform::Shown(path) +
                      platform::Cp1250("“ je odkaz, ktorý nevedie na súbor v priečinku DATA. Nedá sa čítať a nič sa "
@@ -157,8 +140,7 @@ DataFolder::Loaded DataFolder::readForLoad(const AnsiString& path) const {
     // makes meanwhile is a change too.
     loaded.stamp = platform::StampOf(path);
     if (!loaded.stamp.exists) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0) resolve(path); // a link to nothing: said as such
+        if (platform::EntryAt(path).exists) resolve(path); // a link to nothing: said as such
         loaded.missing = true;
         return loaded;
     }
@@ -357,8 +339,7 @@ void DataFolder::RecoverInterruptedWork() {
         if (IsLeftoverOfSave(name)) platform::DeleteFile(dir_ + name);
 
     const AnsiString journalFile = dir_ + groups::JournalName;
-    struct stat st {};
-    if (::lstat(journalFile.c_str(), &st) != 0) return;
+    if (!platform::EntryAt(journalFile).exists) return;
     std::optional<groups::DeletionJournal> journal;
     try {
         journal = groups::ParseJournal(platform::ReadRegularFile(resolve(journalFile), 1 << 20).bytes);
@@ -375,10 +356,7 @@ void DataFolder::RecoverInterruptedWork() {
     // Another computer's, brought by a file-sync engine: that one finishes
     // or undoes it.
     if (!journal->machine.empty() && journal->machine != MachineId()) return;
-    const auto inodeAt = [&](const AnsiString& name) {
-        struct stat file {};
-        return ::lstat((dir_ + name).c_str(), &file) == 0 ? static_cast<unsigned long long>(file.st_ino) : 0ULL;
-    };
+    const auto inodeAt = [&](const AnsiString& name) { return platform::EntryAt(dir_ + name).inode; };
     const auto exists = [&](const AnsiString& name) { return platform::FileExists(dir_ + name); };
     bool aliasWritten = false;
     try {
@@ -452,14 +430,14 @@ void DataFolder::DeleteGroups(int groupCount, const std::vector<int>& positions,
     std::set<int> existing;
     std::map<int, unsigned long long> inodes; // of the file each number holds, step by step
     for (int i = 0; i < groupCount; ++i) {
-        struct stat st {};
         const AnsiString f = GroupFile(i);
-        if (::lstat(f.c_str(), &st) != 0) continue;
-        if (!S_ISREG(st.st_mode))
+        const platform::Entry entry = platform::EntryAt(f);
+        if (!entry.exists) continue;
+        if (!entry.regular)
             throw EFileError(platform::Cp1250("Súbor ") + NameOf(f) +
                              platform::Cp1250(" nie je obyčajný súbor; skupiny sa nezmazali."));
         existing.insert(i + 1);
-        inodes[i + 1] = static_cast<unsigned long long>(st.st_ino);
+        inodes[i + 1] = entry.inode;
     }
     journal.machine = MachineId();
     // A deleted group's file is set aside under a name no file has: one

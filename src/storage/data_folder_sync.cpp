@@ -21,10 +21,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace storage {
 
 using names::GroupNumber;
@@ -124,7 +120,7 @@ void DataFolder::forgetNamesBut(const std::vector<AnsiString>& groupNames) {
             if (!first.empty() && keep.count(first.front())) continue;
         } catch (const EFileError&) {
         }
-        ::unlink((state_ + file).c_str());
+        platform::DeleteFile(state_ + file);
     }
     loadUnsettled();
     bool dropped = false;
@@ -238,7 +234,7 @@ void DataFolder::keepGone(const AnsiString& name) {
     } catch (const EFileError&) {
         return;
     }
-    QDir dir(QFile::decodeName(QByteArray::fromStdString(state_)));
+    QDir dir(platform::PathToQt(state_));
     const QFileInfoList gone = dir.entryInfoList({"gone.*"}, QDir::Files, QDir::Time);
     for (int i = 20; i < gone.size(); ++i) QFile::remove(gone[i].filePath());
 }
@@ -444,10 +440,9 @@ bool DataFolder::reconcile(const AnsiString& path, std::vector<AnsiString>& line
 }
 
 bool DataFolder::inSyncedFolder(const AnsiString& dir) {
-    char* real = ::realpath(dir.c_str(), nullptr);
-    if (!real) return false;
-    QDir d(QFile::decodeName(real));
-    std::free(real);
+    const AnsiString real = platform::RealPath(dir);
+    if (real.empty()) return false;
+    QDir d(platform::PathToQt(real));
     for (;;) {
         // Syncthing's folder mark, Dropbox's, and the sync journal Nextcloud's
         // client keeps in the folder's root.
@@ -468,15 +463,20 @@ void DataFolder::SetStateFolder(const AnsiString& folder) {
     looked_.clear();
     unsettledLoaded_ = false;
     baseStamp_.clear();
-    if (!state_.empty()) QDir().mkpath(QFile::decodeName(QByteArray::fromStdString(state_)));
+    if (!state_.empty()) QDir().mkpath(platform::PathToQt(state_));
 }
 
 AnsiString DataFolder::StateFolderFor(const AnsiString& dir) {
+#ifdef _WIN32
+    // A program's own state of the user lies in the local application data.
+    QByteArray root = QByteArray::fromStdString(
+        platform::PathFromQt(QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA"))));
+#else
     QByteArray root = qgetenv("XDG_STATE_HOME");
     if (root.isEmpty() || !QDir::isAbsolutePath(QFile::decodeName(root))) root = qgetenv("HOME") + "/.local/state";
-    char* real = ::realpath(dir.c_str(), nullptr);
-    const QByteArray path = real ? QByteArray(real) : QByteArray::fromStdString(dir);
-    std::free(real);
+#endif
+    const AnsiString real = platform::RealPath(dir);
+    const QByteArray path = QByteArray::fromStdString(real.empty() ? dir : real);
     const QByteArray digest = QCryptographicHash::hash(path, QCryptographicHash::Sha1).toHex().left(16);
     return (root + "/brevalo/" + digest + "/").toStdString();
 }
@@ -506,19 +506,15 @@ namespace {
 // The file holds exactly `bytes`: compared a megabyte at a time, so a large
 // group's base kept from an earlier start is read, not written again.
 bool holds(const AnsiString& file, const std::string& bytes) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat st {};
-    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) == bytes.size();
-    std::vector<char> buf(same ? std::min<size_t>(bytes.size(), 1 << 20) : 0);
-    for (size_t at = 0; same && at < bytes.size();) {
-        const ssize_t n = ::read(fd, buf.data(), std::min(buf.size(), bytes.size() - at));
-        if (n < 0 && errno == EINTR) continue;
-        same = n > 0 && std::memcmp(buf.data(), bytes.data() + at, static_cast<size_t>(n)) == 0;
-        at += n > 0 ? static_cast<size_t>(n) : 0;
+    QFile f(platform::PathToQt(file));
+    if (!f.open(QIODevice::ReadOnly) || static_cast<size_t>(f.size()) != bytes.size()) return false;
+    std::vector<char> buf(std::min<size_t>(bytes.size(), 1 << 20));
+    for (size_t at = 0; at < bytes.size();) {
+        const qint64 n = f.read(buf.data(), static_cast<qint64>(std::min(buf.size(), bytes.size() - at)));
+        if (n <= 0 || std::memcmp(buf.data(), bytes.data() + at, static_cast<size_t>(n)) != 0) return false;
+        at += static_cast<size_t>(n);
     }
-    ::close(fd);
-    return same;
+    return true;
 }
 
 } // namespace
@@ -539,9 +535,8 @@ void DataFolder::keepNames(const std::vector<AnsiString>& lines) {
     const AnsiString file = state_ + "ALIAS.names";
     if (now) {
         for (int age = 4; age > 1; --age)
-            std::rename((file + "." + platform::IntToStr(age - 1)).c_str(),
-                        (file + "." + platform::IntToStr(age)).c_str());
-        std::rename(file.c_str(), (file + ".1").c_str());
+            moveBase("ALIAS.names." + platform::IntToStr(age - 1), "ALIAS.names." + platform::IntToStr(age));
+        moveBase("ALIAS.names", "ALIAS.names.1");
     }
     try {
         platform::ReplaceWholeFile(file, platform::JoinLines(lines));
@@ -551,10 +546,15 @@ void DataFolder::keepNames(const std::vector<AnsiString>& lines) {
 
 void DataFolder::moveBase(const AnsiString& from, const AnsiString& to) {
     if (state_.empty()) return;
-    if (to.empty())
-        ::unlink((state_ + from).c_str());
-    else
-        ::rename((state_ + from).c_str(), (state_ + to).c_str());
+    if (to.empty()) {
+        platform::DeleteFile(state_ + from);
+        return;
+    }
+    try {
+        platform::MoveFile(state_ + from, state_ + to);
+    } catch (const EFileError&) {
+        // No base to move: the other name has none either then.
+    }
 }
 
 void DataFolder::tell(const AnsiString& key, const AnsiString& message) {

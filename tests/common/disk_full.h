@@ -1,6 +1,7 @@
 #pragma once
 // A full disk, made with the file-size limit: writes beyond `bytes` fail
 // (with SIGXFSZ ignored), and that stops root as well.
+#ifndef _WIN32
 #include <csignal>
 #include <sys/resource.h>
 
@@ -24,3 +25,4 @@ private:
     struct rlimit old_ {};
     void (*handler_)(int) = nullptr;
 };
+#endif

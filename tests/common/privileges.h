@@ -1,5 +1,6 @@
 #pragma once
 // Permission failures in tests that run as root.
+#ifndef _WIN32
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -26,3 +27,4 @@ private:
     __user_cap_data_struct saved_[2]{};
     bool active_ = false;
 };
+#endif

@@ -24,12 +24,15 @@ protected:
     void TearDown() override { platform::testing::BeforeRename = nullptr; }
     std::string home(const std::string& name) const { return tmp.path().toStdString() + "/home/" + name; }
     AnsiString file(const std::string& name) const { return data.Dir() + name; }
+#ifndef _WIN32
     static bool isLink(const std::string& path) {
         struct stat st {};
         return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
     }
+#endif
 };
 
+#ifndef _WIN32 // links, FIFOs and devices as Linux has them
 // Links, devices, FIFOs and folders in a file's place: nothing is read
 // from what is not a regular file in DATA, nothing written through a link,
 // no call waits, and each refusal names the file in Slovak.
@@ -88,7 +91,9 @@ TEST_F(DataFolderTest, WhatDataMayHold) {
     EXPECT_TRUE(isLink(in("velpar5.txt"))) << "a link inside DATA stays a link";
     EXPECT_EQ(read(in("velpar1.txt")), "new\r\n") << "written through to its file";
 }
+#endif
 
+#ifndef _WIN32 // links, FIFOs and devices as Linux has them
 // DATA itself may be a link to a folder.
 TEST_F(DataFolderTest, DataMayBeALinkToAFolder) {
     ASSERT_TRUE(QDir(tmp.path()).mkpath("elsewhere"));
@@ -102,6 +107,7 @@ TEST_F(DataFolderTest, DataMayBeALinkToAFolder) {
     data.SaveLines(data.GroupFile(1), {"two"});
     EXPECT_EQ(read(real + "/velpar1.txt"), "two\r\n");
 }
+#endif
 
 // A group file over the limit opens with its first whole lines, read-only,
 // with one message; memory stays bounded by the limit.
@@ -121,6 +127,7 @@ TEST_F(DataFolderTest, AFileOverTheLimitOpensReadOnly) {
     EXPECT_LE(data.Read(file("velpar1.txt")).bytes.size(), 40u) << "the search reads no more";
 }
 
+#ifndef _WIN32 // links, FIFOs and devices as Linux has them
 // A FIFO in the journal's place does not hang the start: it is left alone
 // and said.
 TEST_F(DataFolderTest, AJournalThatIsNoFileDoesNotHangTheStart) {
@@ -129,6 +136,7 @@ TEST_F(DataFolderTest, AJournalThatIsNoFileDoesNotHangTheStart) {
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("velpar.journal"), std::string::npos) << told[0];
 }
+#endif
 
 // Another program's save between the check and the rename: this program's
 // change is applied to the file as the other left it, and nothing is lost.
@@ -159,6 +167,7 @@ TEST_F(DataFolderTest, GroupNamesChangedJustBeforeTheRenameAreNotWrittenOver) {
     EXPECT_EQ(read(in("ALIAS")), "A\r\nB\r\nC\r\n");
 }
 
+#ifndef _WIN32 // links, FIFOs and devices as Linux has them
 // One stamp for saves and the search: a change through another name of the
 // file (a hard link) shows.
 TEST_F(DataFolderTest, AChangeThroughAnotherNameShows) {
@@ -172,5 +181,6 @@ TEST_F(DataFolderTest, AChangeThroughAnotherNameShows) {
     ::close(fd);
     EXPECT_TRUE(data.ChangedElsewhere(file("velpar1.txt")));
 }
+#endif
 
 } // namespace

@@ -4,12 +4,11 @@
 // meets another computer's save, and the engine's own files stay untouched.
 #include "core/data_dir_fixture.h"
 #include "groups/deletion_journal.h"
+#include "platform/files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -135,10 +134,7 @@ TEST_F(SyncTest, AGroupFileLeftBehindByARenumberingGoesToItsGroup) {
 // move not yet made (C down to velpar2.txt) is not taken for made, though a
 // file stands at its target. Another computer's journal is left to it.
 TEST_F(SyncTest, AnUndoneDeletionMergesTheSetAsideFileBack) {
-    const auto inodeOf = [&](const std::string& name) {
-        struct stat st {};
-        return ::stat(in(name).c_str(), &st) == 0 ? static_cast<unsigned long long>(st.st_ino) : 0ULL;
-    };
+    const auto inodeOf = [&](const std::string& name) { return platform::EntryAt(in(name)).inode; };
     for (const bool ours : {true, false}) {
         write(in("ALIAS"), "A\r\nB\r\nC\r\n");
         write(in("velpar1.txt"), "a\r\n");

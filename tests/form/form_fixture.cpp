@@ -1,4 +1,5 @@
 #include "form/form_fixture.h"
+#include "platform/files.h"
 #include "platform/testing.h"
 
 #include <QAbstractItemView>
@@ -8,8 +9,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTest>
-
-#include <sys/stat.h>
 
 void FormTest::SetUp() {
     oldDir_ = QDir::currentPath();
@@ -44,10 +43,7 @@ bool FormTest::DataExists(const std::string& name) const {
 }
 
 unsigned long long FormTest::DataInode(const std::string& name) const {
-    struct stat st {};
-    const std::string path = dir_->path().toStdString() + "/DATA/" + name;
-    if (stat(path.c_str(), &st) != 0) return 0;
-    return static_cast<unsigned long long>(st.st_ino);
+    return platform::EntryAt(dir_->path().toStdString() + "/DATA/" + name).inode;
 }
 
 void FormTest::WriteGroups(const std::vector<std::pair<std::string, std::vector<std::string>>>& groups) {

@@ -265,6 +265,7 @@ TEST_F(GroupFiles, NoGroupIsMadeWhileTheEmptiedGroupsQuestionAsks) {
     EXPECT_TRUE(f()->SpeedButton2->Enabled()) << "back once answered";
 }
 
+#ifndef _WIN32 // a full disk and file rights as Linux makes them
 // A new group whose name cannot be stored changes nothing else: the marks,
 // their counter and the buttons stay as they were.
 TEST_F(GroupFiles, AFailedCreationKeepsTheMarksAndTheButtons) {
@@ -289,7 +290,9 @@ TEST_F(GroupFiles, AFailedCreationKeepsTheMarksAndTheButtons) {
     EXPECT_EQ(Checks(), (std::vector<bool>{false, true}));
     EXPECT_EQ(state(), before);
 }
+#endif
 
+#ifndef _WIN32 // a full disk and file rights as Linux makes them
 // A deletion that cannot be completed changes nothing: the files already
 // moved are put back, ALIAS and the group list stay, the error is shown and
 // the question still stands.
@@ -313,7 +316,9 @@ TEST_F(GroupFiles, AFailedDeletionPutsEverythingBack) {
         EXPECT_EQ(dataDir().size(), 7u) << "nothing set aside is left";
     }
 }
+#endif
 
+#ifndef _WIN32 // a full disk and file rights as Linux makes them
 TEST_F(GroupFiles, AFileThatCannotBeMovedStopsTheDeletion) {
     if (geteuid() != 0) GTEST_SKIP() << "a file that cannot be moved needs root to set up";
     const std::vector<std::string> before = {"a1\r\n", "b1\r\nb2\r\n", "c1\r\n", ""};
@@ -336,5 +341,6 @@ TEST_F(GroupFiles, AFileThatCannotBeMovedStopsTheDeletion) {
     EXPECT_EQ(Lines(f()->ListBox2), (std::vector<AnsiString>{"A", "B", "C", "D"}));
     ::chmod(data.c_str(), 0755);
 }
+#endif
 
 } // namespace

@@ -430,6 +430,7 @@ TEST_F(Import, ALargeFileIsReadAsideAndShownWhole) {
     EXPECT_EQ(Lines(f()->CheckListBox1), expected.Lines());
     EXPECT_EQ(f()->Panel5->Caption(), "24000");
 
+#ifndef _WIN32 // a file the user may not read, as Linux makes it
     ASSERT_EQ(chmod((Texts() + "/zamknuty.txt").c_str(), 0), 0);
     {
         WithoutOverride asUser;
@@ -438,8 +439,10 @@ TEST_F(Import, ALargeFileIsReadAsideAndShownWhole) {
     ASSERT_EQ(Messages.size(), 1u) << "the error of the reading thread is shown";
     EXPECT_EQ(f()->Panel5->Caption(), "24000");
     EXPECT_EQ(f()->CheckListBox1->Items()->Count(), 24000);
+#endif
 }
 
+#ifndef _WIN32 // a full disk and file rights as Linux makes them
 TEST_F(Import, AGroupThatCannotBeWrittenKeepsTheMarks) {
     Start();
     EnterAndOpenTexts();
@@ -460,6 +463,7 @@ TEST_F(Import, AGroupThatCannotBeWrittenKeepsTheMarks) {
     EXPECT_EQ(ReadData("velpar1.txt"), before + "alfa\r\n");
     EXPECT_EQ(Status(), cp("Dokončené lime"));
 }
+#endif
 
 TEST_F(Import, AnEmptyFileLeavesNothingToCheck) {
     WriteText("prazdny.txt", "");

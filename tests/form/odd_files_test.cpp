@@ -31,6 +31,7 @@ protected:
     }
 };
 
+#ifndef _WIN32 // links, FIFOs and devices as Linux has them
 // The current group's number linked to a file outside DATA: a group click
 // says so and writes nothing there.
 TEST_F(OddFiles, ALinkOutOfDataIsNeverWrittenThrough) {
@@ -49,7 +50,9 @@ TEST_F(OddFiles, ALinkOutOfDataIsNeverWrittenThrough) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("my own\n"));
 }
+#endif
 
+#ifndef _WIN32 // links, FIFOs and devices as Linux has them
 // A FIFO in a group's place: the search and a switch to it return at once
 // with a message, and the window goes on.
 TEST_F(OddFiles, AFifoInAGroupsPlaceFreezesNothing) {
@@ -63,6 +66,7 @@ TEST_F(OddFiles, AFifoInAGroupsPlaceFreezesNothing) {
     EXPECT_TRUE(told("velpar2.txt"));
     EXPECT_EQ(Lines(f()->CheckListBox1), (std::vector<AnsiString>{"a1"})) << "the group read before stays";
 }
+#endif
 
 // A read-only group file is not rewritten, also by root: the add is
 // refused with its name.
@@ -137,6 +141,7 @@ TEST_F(OddFiles, ALargeGroupWithAVeryLongLineIsKeptWhole) {
 
 namespace {
 
+#ifndef _WIN32 // links, FIFOs and devices as Linux has them
 // A FIFO, or a link to a device, as the current group's file or as the
 // journal of a deletion: start-up returns at once, never waiting on it.
 TEST_F(OddFiles, StartUpNeverWaitsOnWhatIsNoFile) {
@@ -174,5 +179,6 @@ TEST_F(OddFiles, StartUpNeverWaitsOnWhatIsNoFile) {
         WriteGroups({{"A", {"a1"}}, {"B", {"b1"}}});
     }
 }
+#endif
 
 } // namespace

@@ -278,6 +278,7 @@ TEST_F(Printing, ThePageRangeAndCopiesAreHonoured) {
     Click(f()->SpeedButton8);
 }
 
+#ifndef _WIN32 // a full disk and file rights as Linux makes them
 // Printing to a file on a full disk fails, says so, and leaves no part of a
 // file: an older file of that name stays as it was.
 TEST_F(Printing, APrintThatCannotBeWrittenWholeIsAnErrorAndLeavesNoPart) {
@@ -306,6 +307,7 @@ TEST_F(Printing, APrintThatCannotBeWrittenWholeIsAnErrorAndLeavesNoPart) {
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("older"));
 }
+#endif
 
 // A printer that fails: its error is shown, the preview stays over the
 // main list, and print all does not go on.

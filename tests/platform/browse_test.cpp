@@ -19,9 +19,8 @@ namespace {
 
 TEST_F(PlatformTest, DrivePathsStayFileSystemBytes) {
     auto* drives = Place<TDriveComboBox>(form, "drives", 10, 10, 120, 21);
-    const AnsiString prace = "/tmp/Pr\xC3\xA1"
-                             "ca";                               // "Práca" in UTF-8
-    const AnsiString japanese = "/mnt/\xE6\x97\xA5\xE6\x9C\xAC"; // no Windows-1250 byte
+    const AnsiString prace = platform::PathFromQt(QString::fromUtf8("/tmp/Práca")); // the file system's bytes
+    const AnsiString japanese = "/mnt/\xE6\x97\xA5\xE6\x9C\xAC";                    // no Windows-1250 byte
     drives->SetDrives({prace, "/", japanese}, japanese);
     ASSERT_EQ(drives->ItemCount(), 3);
     EXPECT_EQ(drives->Item(0), "/") << "the root first";
@@ -64,7 +63,7 @@ protected:
     void SetUp() override {
         old_ = QDir::currentPath();
         tmp_ = std::make_unique<QTemporaryDir>();
-        root = QFile::encodeName(tmp_->path()).toStdString();
+        root = platform::PathFromQt(tmp_->path());
         C = root + "/C";
         D = root + "/D";
         for (const char* d : {"C/texty/staré", "C/b", "C/.skryté", "D/x"}) QDir(tmp_->path()).mkpath(d);
@@ -72,7 +71,7 @@ protected:
              {"C/texty/a.txt", "C/texty/B.TXT", "C/texty/c.log", "C/texty/README", "C/texty/.h.txt", "C/texty/d.t1t"})
             Write(root + "/" + f, "line\r\n");
         platform::testing::SetMountedVolumes({C, D});
-        QDir::setCurrent(QFile::decodeName(QByteArray::fromStdString(C + "/texty")));
+        QDir::setCurrent(platform::PathToQt(C + "/texty"));
         PlatformTest::SetUp();
     }
     void TearDown() override {
@@ -80,8 +79,10 @@ protected:
         platform::testing::SetMountedVolumes({});
         QDir::setCurrent(old_);
     }
+    // "staré" as the file system's bytes: UTF-8 on Linux, Windows-1250 on Windows.
+    static AnsiString Stare() { return platform::PathFromQt(QString::fromUtf8("staré")); }
     static void Write(const AnsiString& path, const std::string& bytes) {
-        QFile f(QFile::decodeName(QByteArray::fromStdString(path)));
+        QFile f(platform::PathToQt(path));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes.data(), static_cast<qint64>(bytes.size()));
     }
@@ -111,8 +112,8 @@ TEST_F(BrowseTest, TheDirectoryListShowsTheWayFromTheDriveAndTheSubfolders) {
     auto* dirs = Place<TDirectoryListBox>(form, "dirs", 10, 10, 200, 150);
     EXPECT_EQ(dirs->Drive(), C);
     EXPECT_EQ(dirs->Directory(), C + "/texty") << "it starts at the working directory";
-    EXPECT_EQ(Names(dirs), (std::vector<AnsiString>{C, "texty", "star\xC3\xA9"}));
-    EXPECT_EQ(dirs->Path(2), C + "/texty/star\xC3\xA9");
+    EXPECT_EQ(Names(dirs), (std::vector<AnsiString>{C, "texty", Stare()}));
+    EXPECT_EQ(dirs->Path(2), C + "/texty/" + Stare());
     EXPECT_EQ(dirs->ItemIndex(), 1) << "the current folder";
     EXPECT_EQ(Shown(dirs, 2), QString::fromUtf8("    staré")) << "indented, decoded";
     dirs->Open(0);
@@ -126,7 +127,7 @@ TEST_F(BrowseTest, ADoubleClickOrEnterOpensAFolderAndTellsTheForm) {
     ShowForm();
     QTest::mouseClick(Viewport(dirs), Qt::LeftButton, Qt::NoModifier, LineCentre(dirs, 2));
     QTest::mouseDClick(Viewport(dirs), Qt::LeftButton, Qt::NoModifier, LineCentre(dirs, 2));
-    EXPECT_EQ(dirs->Directory(), C + "/texty/star\xC3\xA9");
+    EXPECT_EQ(dirs->Directory(), C + "/texty/" + Stare());
     EXPECT_EQ(Log, std::vector<std::string>{"change"});
     Press(Qt::Key_Return);
     EXPECT_EQ(Log.size(), 1u) << "the folder shown already is no change";

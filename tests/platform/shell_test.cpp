@@ -17,7 +17,8 @@ class TrayTest : public ::testing::Test {
 protected:
     void SetUp() override { platform::UseTestNotificationArea(true); }
     void TearDown() override { platform::ResetNotificationArea(); }
-    NOTIFYICONDATA Data(HWND w, UINT flags, const char* tip = "", HICON icon = nullptr) {
+    NOTIFYICONDATA Data(platform::WindowHandle w, UINT flags, const char* tip = "",
+                        platform::IconHandle icon = nullptr) {
         NOTIFYICONDATA d;
         d.cbSize = 88;
         d.hWnd = w;

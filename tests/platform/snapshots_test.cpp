@@ -51,6 +51,7 @@ TEST_P(SnapshotsTest, EveryChangeIsSeen) {
     EXPECT_EQ(lines("g.txt"), (std::vector<std::string>{"back"}));
 }
 
+#ifndef _WIN32 // links, FIFOs and devices as Linux has them
 // A group file that is a link to another file of the folder, or one name
 // of a file with several: a change under the other name is seen too,
 // though the folder's notification names only that other name.
@@ -74,6 +75,7 @@ TEST_P(SnapshotsTest, AChangeUnderAnotherNameIsSeen) {
     EXPECT_EQ(lines("link.txt"), std::vector<std::string>{"two"});
     EXPECT_EQ(lines("hard.txt"), std::vector<std::string>{"two"});
 }
+#endif
 
 INSTANTIATE_TEST_SUITE_P(WatchedAndStamped, SnapshotsTest, ::testing::Bool(),
                          [](const auto& param) { return param.param ? "Watched" : "Stamped"; });
