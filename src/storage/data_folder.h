@@ -259,6 +259,7 @@ private:
     void tell(const AnsiString& key, const AnsiString& message);
     bool mergeGroupCopy(const AnsiString& original, const AnsiString& copy);
     bool mergeGroupCopyByName(const AnsiString& original, const AnsiString& copy, SyncChanges& changes);
+    bool ofGoneGroup(const std::vector<AnsiString>& lines, const std::vector<AnsiString>& groupNames) const;
     AnsiString groupOfLines(const std::vector<AnsiString>& lines, const std::vector<AnsiString>& groupNames,
                             const AnsiString& fallback) const;
     AnsiString groupHolding(const std::vector<AnsiString>& lines, const AnsiString& preferred,

@@ -561,6 +561,22 @@ void DataFolder::tell(const AnsiString& key, const AnsiString& message) {
     if (told_.insert(key).second && Notify) Notify(message);
 }
 
+bool DataFolder::ofGoneGroup(const std::vector<AnsiString>& lines, const std::vector<AnsiString>& groupNames) const {
+    // More of its lines were a deleted group's than any group's now.
+    const std::set<AnsiString> have(lines.begin(), lines.end());
+    const auto shared = [&](const std::vector<AnsiString>& known) {
+        long long n = 0;
+        for (const AnsiString& l : known) n += have.count(l) ? 1 : 0;
+        return n;
+    };
+    long long gone = 0;
+    for (const auto& g : goneGroups()) gone = std::max(gone, shared(g));
+    if (gone == 0) return false;
+    for (const AnsiString& name : groupNames)
+        if (const auto known = knownByName(name); known && shared(*known) >= gone) return false;
+    return true;
+}
+
 AnsiString DataFolder::groupOfLines(const std::vector<AnsiString>& lines, const std::vector<AnsiString>& groupNames,
                                     const AnsiString& fallback) const {
     // The group whose lines, as this machine last knew them by its name,
@@ -692,18 +708,21 @@ bool DataFolder::mergeOrphan(int number, const std::vector<AnsiString>& groupNam
         if (!before || static_cast<int>(before->size()) < number) continue;
         target = FindGroupAgain(*before, number - 1, groupNames);
     }
+    // Another computer's save into a deleted group: it goes with it.
+    if (synced_) {
+        platform::FileStamp seen;
+        const std::vector<AnsiString> lines = readLines(dir_ + orphan, seen, false);
+        if (!lines.empty() && ofGoneGroup(lines, groupNames)) {
+            platform::DeleteFile(dir_ + orphan);
+            moveBase(orphan, {});
+            return true;
+        }
+    }
     // A file no name this machine knew stood for: a leftover that the next
     // new group of that number takes over, as it always did.
     if (target < 0) return false;
     platform::FileStamp stamp;
     const std::vector<AnsiString> theirs = readLines(dir_ + orphan, stamp, false);
-    // Another computer's save into a group deleted here: it goes with it.
-    if (synced_ && !theirs.empty() &&
-        groupOfLines(theirs, groupNames, groupNames[static_cast<size_t>(target)]).empty()) {
-        platform::DeleteFile(dir_ + orphan);
-        moveBase(orphan, {});
-        return true;
-    }
     // The group it shares its lines with, where that is another than the
     // names say.
     AnsiString targetFile = groupHolding(theirs, GroupFile(target), dir_ + orphan);

@@ -239,6 +239,12 @@ TEST_F(SyncTest, EachVersionOfAConflictGoesToTheGroupItHolds) {
     EXPECT_FALSE(exists(copy2));
     EXPECT_FALSE(exists(copy3));
     EXPECT_EQ(changes.groupFiles.size(), 3u);
+
+    // G saved elsewhere under a number beyond the names: goes with G too.
+    write(in("velpar4.txt"), "g1\r\ng2\r\ngnew2\r\n");
+    data.MergeSyncedCopies();
+    EXPECT_FALSE(exists("velpar4.txt"));
+    EXPECT_EQ(read(in("velpar3.txt")), "n1\r\nn2\r\n");
 }
 
 // The engine put another group's version, saved elsewhere under the old
