@@ -718,8 +718,17 @@ bool DataFolder::mergeOrphan(int number, const std::vector<AnsiString>& groupNam
             return true;
         }
     }
-    // A file no name this machine knew stood for: a leftover that the next
-    // new group of that number takes over, as it always did.
+    // A file no name this machine knew stood for, in a synced folder: the
+    // lines of a group this machine knows go to it.
+    if (target < 0 && synced_) {
+        platform::FileStamp seen;
+        const std::vector<AnsiString> lines = readLines(dir_ + orphan, seen, false);
+        const AnsiString owner = groupOfLines(lines, groupNames, AnsiString());
+        const auto at = std::find(groupNames.begin(), groupNames.end(), owner);
+        if (!owner.empty() && at != groupNames.end()) target = static_cast<int>(at - groupNames.begin());
+    }
+    // Else a leftover that the next new group of that number takes over,
+    // as it always did.
     if (target < 0) return false;
     platform::FileStamp stamp;
     const std::vector<AnsiString> theirs = readLines(dir_ + orphan, stamp, false);
@@ -739,7 +748,7 @@ bool DataFolder::mergeOrphan(int number, const std::vector<AnsiString>& groupNam
     // still holds what this machine last saw there under another name.
     const auto targetBase = base(NameOf(targetFile));
     const auto orphanBase = base(orphan);
-    if (targetBase && *targetBase == ours && !(orphanBase && *orphanBase == ours)) return false;
+    if (!synced_ && targetBase && *targetBase == ours && !(orphanBase && *orphanBase == ours)) return false;
     const std::vector<AnsiString> merged =
         orphanBase ? MergeLines(*orphanBase, ours, theirs) : UnionLines(ours, theirs);
     if (merged != ours) platform::ReplaceWholeFile(resolve(targetFile), platform::JoinLines(merged));

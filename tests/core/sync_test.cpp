@@ -245,6 +245,11 @@ TEST_F(SyncTest, EachVersionOfAConflictGoesToTheGroupItHolds) {
     data.MergeSyncedCopies();
     EXPECT_FALSE(exists("velpar4.txt"));
     EXPECT_EQ(read(in("velpar3.txt")), "n1\r\nn2\r\n");
+    // One under a number no name this machine knew: to the group it holds.
+    write(in("velpar9.txt"), "d1\r\ndnew\r\n");
+    data.MergeSyncedCopies();
+    EXPECT_FALSE(exists("velpar9.txt"));
+    EXPECT_EQ(read(in("velpar2.txt")), "d1\r\nd2\r\ndnew\r\n");
 }
 
 // The engine put another group's version, saved elsewhere under the old
