@@ -1,7 +1,8 @@
 // Times the form's heavy paths on generated data and prints a table of the
 // median and 95th percentile against the time each should stay within.
 //
-//   brevalo_bench [--quick] [--only show|add|merged|marking|groups|edit|search|print|import|memory|idle|startup]
+//   brevalo_bench [--quick] [--only NAME]
+//   NAME: show|add|merged|marking|groups|edit|search|print|import|memory|idle|startup|xstart|xkeys
 #include "app/form1.h"
 #include "bench_data.h"
 #include "platform/components.h"
@@ -10,6 +11,7 @@
 #include "platform/text_lines.h"
 #include "search/fold.h"
 #include "search/snapshots.h"
+#include "x_rows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -774,7 +776,7 @@ int main(int argc, char** argv) {
             only = argv[++i];
         } else {
             std::printf("usage: %s [--quick] [--only "
-                        "show|add|merged|marking|groups|edit|search|print|import|memory|idle|startup]\n",
+                        "show|add|merged|marking|groups|edit|search|print|import|memory|idle|startup|xstart|xkeys]\n",
                         argv[0]);
             return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
         }
@@ -828,6 +830,17 @@ int main(int argc, char** argv) {
         benchStartUp(rep, 100000, 300);
         benchStartUp(rep, 100000, 300, bench::Order::Random);
     }
+
+    const auto add = [](const bench::MeasuredRow& r) {
+        if (r.failure.empty())
+            record(r.operation, r.size, r.values, r.target);
+        else
+            fail(r.operation, r.size, r.failure, r.target);
+    };
+    if (wanted("xstart"))
+        for (const auto& r : bench::StartUpInX(rep.warmups, rep.slow)) add(r);
+    if (wanted("xkeys"))
+        for (const auto& r : bench::KeystrokeCpuInX(500, 200, rep.fast / 2 + 4)) add(r);
 
     printTable();
     std::printf("\n(%.0f s in all)\n", msSince(begin) / 1000);
