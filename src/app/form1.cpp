@@ -16,6 +16,19 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner, "Form1"), SearchFiles(std::make
     FormCreate(this);
 }
 
+void TForm1::AfterFirstPaint() {
+    SetWindowIcon();
+    // The volumes: listing them asks every mounted file system, a network
+    // one included, for its state.
+    DriveComboBox1->SetDrives(platform::MountedVolumes(), platform::DriveOf(platform::GetCurrentDir()));
+    RememberDriveDirectories();
+    // The group files read for the search meanwhile, so that the first key
+    // typed finds them ready.
+    std::vector<AnsiString> files;
+    for (int i = 0; i < ListBox2->Items()->Count(); ++i) files.push_back(GroupFileName(i));
+    SearchFiles->ReadAside(std::move(files));
+}
+
 TForm1::~TForm1() {
     // AppMinimize belongs to this form.
     if (Application) Application->OnMinimize = nullptr;

@@ -75,13 +75,15 @@ TStaticText* helpText(TWinControl* parent, const char* name, int l, int t, int w
 
 } // namespace
 
+void TForm1::SetWindowIcon() { SetIcon({":/icons/app16.xpm", ":/icons/app32.xpm"}); }
+
 void TForm1::CreateControls() {
     initResources();
     SetCaption(ProgramTitle);
     SetClientSize(691, 256);
     SetPosition(1, 324);
     SetFont(FormFont);
-    SetIcon({":/icons/app16.xpm", ":/icons/app32.xpm"});
+    if (!DeferToFirstPaint) SetWindowIcon();
 
     // ---- top row
     Edit1 = edit(this, "Edit1", 0, 4, 72, 21, 15);

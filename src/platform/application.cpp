@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QTranslator>
 #include <QWidget>
 
@@ -146,6 +147,35 @@ void Dispatch(const std::function<void()>& handler) {
 } // namespace platform
 
 namespace platform {
+
+namespace {
+
+class FirstPaintWatch : public QObject {
+public:
+    FirstPaintWatch(QWidget* window, std::function<void()> work) : QObject(window), work_(std::move(work)) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint && !posted_) {
+            posted_ = true;
+            // Queued, so that the paint and its flush to the screen end first.
+            QTimer::singleShot(0, this, [this] {
+                auto work = std::move(work_);
+                deleteLater();
+                Dispatch(work);
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> work_;
+    bool posted_ = false;
+};
+
+} // namespace
+
+void AfterFirstPaint(QWidget* window, std::function<void()> work) {
+    window->installEventFilter(new FirstPaintWatch(window, std::move(work)));
+}
 
 void RunAside(const std::function<void()>& work) {
     std::exception_ptr error;

@@ -32,6 +32,12 @@ std::vector<AnsiString> MountedVolumes() {
     return roots;
 }
 
+namespace {
+bool holdingVolumes = false;
+}
+
+void HoldVolumeList(bool hold) { holdingVolumes = hold; }
+
 bool LiesOn(const AnsiString& path, const AnsiString& root) {
     if (root == "/") return !path.empty() && path[0] == '/';
     return path.compare(0, root.size(), root) == 0 && (path.size() == root.size() || path[root.size()] == '/');
@@ -114,7 +120,10 @@ void TComboBox::SetEditable(bool editable) {
 
 TDriveComboBox::TDriveComboBox(TWinControl* parent, const char* name) : TComboBox(parent, name) {
     Combo()->setEditable(false);
-    SetDrives(platform::MountedVolumes(), platform::DriveOf(platform::GetCurrentDir()));
+    if (platform::holdingVolumes)
+        SetDrives({}, "/");
+    else
+        SetDrives(platform::MountedVolumes(), platform::DriveOf(platform::GetCurrentDir()));
 }
 
 void TDriveComboBox::SetDrives(std::vector<AnsiString> roots, const AnsiString& current) {
