@@ -11,6 +11,7 @@
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <optional>
 
 namespace platform {
 namespace {
@@ -22,21 +23,28 @@ std::vector<AnsiString>& testVolumes() {
 
 void testing::SetMountedVolumes(std::vector<AnsiString> roots) { testVolumes() = std::move(roots); }
 
+namespace {
+bool holdingVolumes = false;
+// While held, the volumes are listed once for every control that asks.
+std::optional<std::vector<AnsiString>> heldVolumes;
+} // namespace
+
+void HoldVolumeList(bool hold) {
+    holdingVolumes = hold;
+    heldVolumes.reset();
+}
+
 std::vector<AnsiString> MountedVolumes() {
     if (!testVolumes().empty()) return testVolumes();
+    if (holdingVolumes && heldVolumes) return *heldVolumes;
     std::vector<AnsiString> roots;
     for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
         if (!v.isValid() || !v.isReady()) continue;
         roots.push_back(QFile::encodeName(v.rootPath()).toStdString());
     }
+    if (holdingVolumes) heldVolumes = roots;
     return roots;
 }
-
-namespace {
-bool holdingVolumes = false;
-}
-
-void HoldVolumeList(bool hold) { holdingVolumes = hold; }
 
 bool LiesOn(const AnsiString& path, const AnsiString& root) {
     if (root == "/") return !path.empty() && path[0] == '/';

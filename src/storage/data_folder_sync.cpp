@@ -239,8 +239,15 @@ std::optional<std::vector<AnsiString>> DataFolder::keptLines(const AnsiString& f
 }
 
 void DataFolder::keepBase(const AnsiString& name, const std::vector<AnsiString>& lines) {
+    const AnsiString bytes = platform::JoinLines(lines);
     try {
-        platform::ReplaceWholeFile(state_ + name, platform::JoinLines(lines));
+        // Every start reads the files from outside anew: a base kept as it
+        // is now is not written (and synced to disk) again.
+        if (platform::ReadRegularFile(state_ + name, bytes.size() + 1).bytes == bytes) return;
+    } catch (const EFileError&) {
+    }
+    try {
+        platform::ReplaceWholeFile(state_ + name, bytes);
     } catch (const EFileError&) {
         // A base that cannot be kept only makes a later merge a union.
     }
