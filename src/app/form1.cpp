@@ -1,6 +1,7 @@
 #include "app/form1.h"
 
 #include "app/program.h"
+#include "platform/parallel.h"
 #include "search/snapshots.h"
 #include "storage/data_files.h"
 
@@ -22,8 +23,9 @@ void TForm1::AfterFirstPaint() {
     // one included, for its state.
     DriveComboBox1->SetDrives(platform::MountedVolumes(), platform::DriveOf(platform::GetCurrentDir()));
     RememberDriveDirectories();
-    // The group files read for the search meanwhile, so that the first key
-    // typed finds them ready.
+    // The search's threads started, and the group files read for it
+    // meanwhile, so that the first key typed finds them ready.
+    platform::ParallelFor(platform::ParallelThreads(), [](size_t) {});
     std::vector<AnsiString> files;
     for (int i = 0; i < ListBox2->Items()->Count(); ++i) files.push_back(GroupFileName(i));
     SearchFiles->ReadAside(std::move(files));
