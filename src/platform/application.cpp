@@ -18,10 +18,24 @@
 #include <exception>
 #include <thread>
 
+#ifdef BREVALO_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
+
 TApplication* Application = nullptr;
 
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr, "Application") {
+#ifdef BREVALO_FONTCONFIG
+    // Fontconfig reads its configuration and caches (some 3 ms) the first
+    // time the form asks for a font; done here beside Qt's own start (the
+    // display's connection, the plugins), Qt then finds it done. Fontconfig
+    // is safe to set up from any thread.
+    std::thread fonts([] { FcInit(); });
     qt_.reset(platform::NewApplication(argc, argv));
+    fonts.join();
+#else
+    qt_.reset(platform::NewApplication(argc, argv));
+#endif
     // One look on every desktop, close to the classic one the form was drawn for.
     if (QStyle* s = QStyleFactory::create("Fusion")) QApplication::setStyle(s);
     platform::RegisterFontSubstitutes();
