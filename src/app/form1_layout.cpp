@@ -3,6 +3,7 @@
 #include "app/colours.h"
 #include "app/form1.h"
 #include "app/program.h"
+#include "platform/pictures.h"
 
 #include <QtGlobal>
 
@@ -79,6 +80,7 @@ void TForm1::SetWindowIcon() { SetIcon({":/icons/app16.xpm", ":/icons/app32.xpm"
 
 void TForm1::CreateControls() {
     initResources();
+    platform::DecodePicturesAside();
     SetCaption(ProgramTitle);
     SetClientSize(691, 256);
     SetPosition(1, 324);

@@ -1,4 +1,5 @@
 #include "platform/controls.h"
+#include "platform/pictures.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -63,7 +64,7 @@ protected:
 private:
     void load() {
         loaded_ = true;
-        setPixmap(resource_ ? QPixmap(QString::fromLatin1(resource_)) : QPixmap());
+        setPixmap(resource_ ? platform::Picture(resource_) : QPixmap());
     }
     const char* resource_ = nullptr;
     bool loaded_ = true;
