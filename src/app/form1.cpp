@@ -34,6 +34,8 @@ void TForm1::AfterFirstPaint() {
 TForm1::~TForm1() {
     // AppMinimize belongs to this form.
     if (Application) Application->OnMinimize = nullptr;
+    // A read aside still going on reads through Data, which goes first.
+    SearchFiles.reset();
 }
 
 void TForm1::WireEvents() {
