@@ -840,7 +840,7 @@ int main(int argc, char** argv) {
     if (wanted("xstart"))
         for (const auto& r : bench::StartUpInX(rep.warmups, rep.slow)) add(r);
     if (wanted("xkeys"))
-        for (const auto& r : bench::KeystrokeCpuInX(500, 200, rep.fast / 2 + 4)) add(r);
+        for (const auto& r : bench::KeystrokeCpuInX(500, 200, rep.fast / 2 + 4, rep.slow / 3)) add(r);
 
     printTable();
     std::printf("\n(%.0f s in all)\n", msSince(begin) / 1000);

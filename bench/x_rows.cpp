@@ -281,7 +281,7 @@ std::vector<MeasuredRow> StartUpInX(int warmups, int runs) {
     return out;
 }
 
-std::vector<MeasuredRow> KeystrokeCpuInX(int groups, int lines, int words) {
+std::vector<MeasuredRow> KeystrokeCpuInX(int groups, int lines, int words, int starts) {
     const std::string op = "key CPU X";
     const std::string size = withCommas(static_cast<long long>(groups) * lines) + " in " + withCommas(groups);
     std::fprintf(stderr, "  CPU per keystroke in Xvfb, %s\n", size.c_str());
@@ -308,72 +308,86 @@ std::vector<MeasuredRow> KeystrokeCpuInX(int groups, int lines, int words) {
     }
     if (texts.empty()) return {{op, size, {}, 10, "no plain search texts"}};
 
-    Child c;
-    const long long spawned = monotonicNs();
-    if (!c.Start({probe, where, "--stay"}, env.env.data())) return {{op, size, {}, 10, "cannot start the probe"}};
-    struct Ender {
-        Child& c;
-        ~Ender() { c.End(); }
-    } ender{c};
-    if (c.FirstLine(30000).empty()) return {{op, size, {}, 10, "the probe did not paint"}};
-    const double paintedAfter = static_cast<double>(monotonicNs() - spawned) / 1e6;
-
-    std::string ids;
-    for (int i = 0; i < 100 && ids.empty(); ++i) {
-        run({"/usr/bin/env", "xdotool", "search", "--name", "^Brevalo v\\. 1\\.4w$"}, env.env.data(), &ids);
-        if (ids.empty()) sleepMs(50);
-    }
-    const std::string window = ids.substr(0, ids.find('\n'));
-    if (window.empty()) return {{op, size, {}, 10, "no window found (xdotool)"}};
-    // No window manager: the focus is given by hand.
-    run({"/usr/bin/env", "xdotool", "windowfocus", "--sync", window}, env.env.data());
-
-    // Settled: what follows the first paint (the deferred work, the reading
-    // of the groups for the search) is over once a tenth of a second passes
-    // with under 2 ms of CPU, as long before a first key as a person takes.
-    long long before = cpuNs(c.pid);
-    for (int i = 0; i < 100; ++i) {
-        sleepMs(100);
-        const long long now = cpuNs(c.pid);
-        if (now - before < 2000000) break;
-        before = now;
-    }
-    const double toIdleCpu = static_cast<double>(cpuNs(c.pid)) / 1e6;
-
     // Each key: the CPU of the quarter second after it is sent, less that of
     // the next quarter second (the tick, which runs fast for a while after
     // input), so what remains is typing, search and repaint.
     constexpr double Window = 250;
-    std::vector<double> first, one, all;
-    const auto press = [&](const std::vector<std::string>& args) {
+    const auto press = [&](pid_t pid, const std::vector<std::string>& args) {
         const auto start = Clock::now();
-        const long long c0 = cpuNs(c.pid);
+        const long long c0 = cpuNs(pid);
         if (!run(args, env.env.data())) return -1.0;
         sleepMs(Window - std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        const long long c1 = cpuNs(c.pid);
+        const long long c1 = cpuNs(pid);
         sleepMs(2 * Window - std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        const long long c2 = cpuNs(c.pid);
+        const long long c2 = cpuNs(pid);
         return static_cast<double>((c1 - c0) - (c2 - c1)) / 1e6;
     };
-    for (size_t w = 0; w < texts.size(); ++w) {
-        if (w > 0) all.push_back(press({"/usr/bin/env", "xdotool", "key", "ctrl+a"}));
-        for (size_t i = 0; i < texts[w].size(); ++i) {
-            const double ms = press({"/usr/bin/env", "xdotool", "type", "--delay", "0", texts[w].substr(i, 1)});
-            if (ms == -1.0) return {{op, size, {}, 10, "xdotool failed"}};
-            if (w == 0 && i == 0)
-                first.push_back(ms);
-            else if (i == 0)
-                one.push_back(ms);
-            all.push_back(ms);
+    const auto typeLetter = [&](pid_t pid, char letter) {
+        return press(pid, {"/usr/bin/env", "xdotool", "type", "--delay", "0", std::string(1, letter)});
+    };
+
+    // Several starts, for the first key after each; the first start also
+    // types every text.
+    std::vector<double> first, one, all, toIdle;
+    double paintedAfter = 0;
+    for (int round = 0; round < starts; ++round) {
+        Child c;
+        const long long spawned = monotonicNs();
+        if (!c.Start({probe, where, "--stay"}, env.env.data())) return {{op, size, {}, 10, "cannot start the probe"}};
+        struct Ender {
+            Child& c;
+            ~Ender() { c.End(); }
+        } ender{c};
+        if (c.FirstLine(30000).empty()) return {{op, size, {}, 10, "the probe did not paint"}};
+        paintedAfter = static_cast<double>(monotonicNs() - spawned) / 1e6;
+
+        std::string ids;
+        for (int i = 0; i < 100 && ids.empty(); ++i) {
+            run({"/usr/bin/env", "xdotool", "search", "--pid", std::to_string(c.pid), "--name",
+                 "^Brevalo v\\. 1\\.4w$"},
+                env.env.data(), &ids);
+            if (ids.empty()) sleepMs(50);
         }
+        const std::string window = ids.substr(0, ids.find('\n'));
+        if (window.empty()) return {{op, size, {}, 10, "no window found (xdotool)"}};
+        // No window manager: the focus is given by hand.
+        run({"/usr/bin/env", "xdotool", "windowfocus", "--sync", window}, env.env.data());
+
+        // Settled: what follows the first paint (the deferred work, the
+        // reading of the groups for the search) is over once a tenth of a
+        // second passes with under 2 ms of CPU, as long before a first key
+        // as a person takes.
+        long long before = cpuNs(c.pid);
+        for (int i = 0; i < 100; ++i) {
+            sleepMs(100);
+            const long long now = cpuNs(c.pid);
+            if (now - before < 2000000) break;
+            before = now;
+        }
+        toIdle.push_back(static_cast<double>(cpuNs(c.pid)) / 1e6);
+
+        const std::string& firstText = texts[static_cast<size_t>(round) % texts.size()];
+        const double ms = typeLetter(c.pid, firstText[0]);
+        if (ms == -1.0) return {{op, size, {}, 10, "xdotool failed"}};
+        first.push_back(ms);
+        all.push_back(ms);
+        if (round > 0) continue;
+        for (size_t w = 0; w < texts.size(); ++w) {
+            if (w > 0) all.push_back(press(c.pid, {"/usr/bin/env", "xdotool", "key", "ctrl+a"}));
+            for (size_t i = w == 0 ? 1 : 0; i < texts[w].size(); ++i) {
+                const double t = typeLetter(c.pid, texts[w][i]);
+                if (t == -1.0) return {{op, size, {}, 10, "xdotool failed"}};
+                if (i == 0) one.push_back(t);
+                all.push_back(t);
+            }
+        }
+        if (kill(c.pid, 0) != 0) return {{op, size, {}, 10, "the probe ended while typing"}};
     }
-    if (kill(c.pid, 0) != 0) return {{op, size, {}, 10, "the probe ended while typing"}};
-    std::fprintf(stderr, "    first paint after %.0f ms; %.0f ms of CPU from the start until settled\n", paintedAfter,
-                 toIdleCpu);
+    std::fprintf(stderr, "    first paint after %.0f ms (the last start)\n", paintedAfter);
     return {{op, size + ", 1st key", std::move(first), 10, {}},
             {op, size + ", 1 letter", std::move(one), 10, {}},
             {op, size + ", every key", std::move(all), 10, {}},
-            {"CPU to idle", size + " (start)", {toIdleCpu}, -1, {}}};
+            {"CPU to idle", size + " (start)", std::move(toIdle), -1, {}}};
 }
 
 } // namespace bench

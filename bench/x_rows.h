@@ -22,7 +22,8 @@ std::vector<MeasuredRow> StartUpInX(int warmups, int runs);
 
 // CPU of the probe's process per keystroke, `words` search texts typed
 // letter by letter into the edit line over `groups` groups of `lines`
-// records; the first keystroke after start is a row of its own.
-std::vector<MeasuredRow> KeystrokeCpuInX(int groups, int lines, int words);
+// records; the first keystroke after start is a row of its own, taken over
+// `starts` starts.
+std::vector<MeasuredRow> KeystrokeCpuInX(int groups, int lines, int words, int starts);
 
 } // namespace bench
