@@ -238,16 +238,33 @@ std::optional<std::vector<AnsiString>> DataFolder::keptLines(const AnsiString& f
     }
 }
 
+namespace {
+
+// Whether `bytes` are `lines` as JoinLines joins them, without joining them.
+bool joinedAs(const std::string& bytes, const std::vector<AnsiString>& lines) {
+    size_t at = 0;
+    for (const auto& l : lines) {
+        if (bytes.size() - at < l.size() + 2 || bytes.compare(at, l.size(), l) != 0 || bytes[at + l.size()] != '\r' ||
+            bytes[at + l.size() + 1] != '\n')
+            return false;
+        at += l.size() + 2;
+    }
+    return at == bytes.size();
+}
+
+} // namespace
+
 void DataFolder::keepBase(const AnsiString& name, const std::vector<AnsiString>& lines) {
-    const AnsiString bytes = platform::JoinLines(lines);
     try {
         // Every start reads the files from outside anew: a base kept as it
         // is now is not written (and synced to disk) again.
-        if (platform::ReadRegularFile(state_ + name, bytes.size() + 1).bytes == bytes) return;
+        size_t size = 0;
+        for (const auto& l : lines) size += l.size() + 2;
+        if (joinedAs(platform::ReadRegularFile(state_ + name, size + 1).bytes, lines)) return;
     } catch (const EFileError&) {
     }
     try {
-        platform::ReplaceWholeFile(state_ + name, bytes);
+        platform::ReplaceWholeFile(state_ + name, platform::JoinLines(lines));
     } catch (const EFileError&) {
         // A base that cannot be kept only makes a later merge a union.
     }
