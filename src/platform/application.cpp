@@ -166,21 +166,28 @@ namespace {
 
 class FirstPaintWatch : public QObject {
 public:
-    FirstPaintWatch(QWidget* window, std::function<void()> work) : QObject(window), work_(std::move(work)) {}
+    FirstPaintWatch(QWidget* window, std::function<void()> work) : QObject(window), work_(std::move(work)) {
+        // A window the window system never shows (started on a desktop out
+        // of sight) is never painted: the work then runs a second after the
+        // loop starts.
+        QTimer::singleShot(1000, this, [this] { post(); });
+    }
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint && !posted_) {
-            posted_ = true;
-            // Queued, so that the paint and its flush to the screen end first.
-            QTimer::singleShot(0, this, [this] {
-                auto work = std::move(work_);
-                deleteLater();
-                Dispatch(work);
-            });
-        }
+        if (e->type() == QEvent::Paint) post();
         return false;
     }
 
 private:
+    void post() {
+        if (posted_) return;
+        posted_ = true;
+        // Queued, so that the paint and its flush to the screen end first.
+        QTimer::singleShot(0, this, [this] {
+            auto work = std::move(work_);
+            deleteLater();
+            Dispatch(work);
+        });
+    }
     std::function<void()> work_;
     bool posted_ = false;
 };

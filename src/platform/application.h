@@ -78,7 +78,8 @@ void Dispatch(const std::function<void()>& handler);
 void RunAside(const std::function<void()>& work);
 
 // Runs `work` once, as soon as `window` has been painted for the first time
-// (from the event loop, after the paint is done): the place for what the
-// first paint does not need.
+// (from the event loop, after the paint is done), or a second after the
+// loop starts where it never is: the place for what the first paint does
+// not need.
 void AfterFirstPaint(QWidget* window, std::function<void()> work);
 } // namespace platform
