@@ -1,7 +1,8 @@
 // Times the form's heavy paths on generated data and prints a table of the
 // median and 95th percentile against the time each should stay within.
 //
-//   brevalo_bench [--quick] [--only show|add|merged|marking|groups|edit|search|print|import|memory|idle|startup|huge]
+//   brevalo_bench [--quick] [--only NAME]
+//   NAME: show|add|merged|marking|groups|edit|search|letters|print|import|memory|idle|startup|huge|xstart|xkeys
 #include "app/form1.h"
 #include "bench_data.h"
 #include "huge_rows.h"
@@ -12,6 +13,7 @@
 #include "search/fold.h"
 #include "search/snapshots.h"
 #include "view_rows.h"
+#include "x_rows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -775,9 +777,11 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             only = argv[++i];
         } else {
-            std::printf("usage: %s [--quick] [--only "
-                        "show|add|merged|marking|groups|edit|search|letters|print|import|memory|idle|startup|huge]\n",
-                        argv[0]);
+            std::printf(
+                "usage: %s [--quick] [--only "
+                "show|add|merged|marking|groups|edit|search|letters|print|import|memory|idle|startup|huge|xstart|"
+                "xkeys]\n",
+                argv[0]);
             return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
         }
     }
@@ -836,6 +840,16 @@ int main(int argc, char** argv) {
         for (auto& r : bench::HugeGroupRows(rep.slow < 15 ? 3 : 5))
             r.failure.empty() ? record(r.operation, r.size, r.samples, r.target)
                               : fail(r.operation, r.size, r.failure, r.target);
+    const auto add = [](const bench::MeasuredRow& r) {
+        if (r.failure.empty())
+            record(r.operation, r.size, r.values, r.target);
+        else
+            fail(r.operation, r.size, r.failure, r.target);
+    };
+    if (wanted("xstart"))
+        for (const auto& r : bench::StartUpInX(rep.warmups, rep.slow)) add(r);
+    if (wanted("xkeys"))
+        for (const auto& r : bench::KeystrokeCpuInX(500, 200, rep.fast / 2 + 4, rep.slow / 3)) add(r);
 
     printTable();
     std::printf("\n(%.0f s in all)\n", msSince(begin) / 1000);

@@ -4,7 +4,10 @@
 //   DIR --search TEXT  after searching TEXT in the edit line, the resident
 //                      memory in kB;
 //   DIR --idle S       the CPU time used over S seconds of running idle
-//                      (after a second to settle), in percent of one core.
+//                      (after a second to settle), in percent of one core;
+//   DIR --stay         at the first paint, CLOCK_MONOTONIC in ns, and then
+//                      runs on as the program does with the focus in the
+//                      edit line, for keys typed from outside.
 #include "app/form1.h"
 #include "app/program.h"
 #include "platform/testing.h"
@@ -27,17 +30,22 @@ namespace {
 
 class FirstPaint : public QObject {
 public:
+    bool stay = false;
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) {
+        if (e->type() == QEvent::Paint && !painted) {
+            painted = true;
             timespec ts{};
             clock_gettime(CLOCK_MONOTONIC, &ts);
             std::printf("%lld\n", static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec);
             std::fflush(stdout);
             // Nothing after the first paint is of interest; skip the teardown.
-            _exit(0);
+            if (!stay) _exit(0);
         }
         return false;
     }
+
+private:
+    bool painted = false;
 };
 
 long long residentKb() {
@@ -71,7 +79,7 @@ int main(int argc, char** argv) {
     TApplication app(argc, argv);
     // A message box would wait for a click that never comes.
     platform::testing::MessageSink = [](const AnsiString& m) { std::fprintf(stderr, "probe: %s\n", m.c_str()); };
-    const char* mode = argc > 3 ? argv[2] : "";
+    const char* mode = argc > 2 ? argv[2] : "";
     FirstPaint filter;
     bool created = false;
     double cpuStart = 0, wallStart = 0;
@@ -95,6 +103,10 @@ int main(int argc, char** argv) {
                 _exit(0);
             });
             return;
+        }
+        if (std::strcmp(mode, "--stay") == 0) {
+            filter.stay = true;
+            form->Edit3->SetFocus();
         }
         form->Widget()->installEventFilter(&filter);
     });

@@ -1,6 +1,7 @@
 #include "app/form1.h"
 
 #include "app/program.h"
+#include "platform/parallel.h"
 #include "search/snapshots.h"
 #include "storage/data_files.h"
 
@@ -20,9 +21,25 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner, "Form1"), SearchFiles(std::make
     FormCreate(this);
 }
 
+void TForm1::AfterFirstPaint() {
+    SetWindowIcon();
+    // The volumes: listing them asks every mounted file system, a network
+    // one included, for its state.
+    DriveComboBox1->SetDrives(platform::MountedVolumes(), platform::DriveOf(platform::GetCurrentDir()));
+    RememberDriveDirectories();
+    // The search's threads started, and the group files read for it
+    // meanwhile, so that the first key typed finds them ready.
+    platform::ParallelFor(platform::ParallelThreads(), [](size_t) {});
+    std::vector<AnsiString> files;
+    for (int i = 0; i < ListBox2->Items()->Count(); ++i) files.push_back(GroupFileName(i));
+    SearchFiles->ReadAside(std::move(files));
+}
+
 TForm1::~TForm1() {
     // AppMinimize belongs to this form.
     if (Application) Application->OnMinimize = nullptr;
+    // A read aside still going on reads through Data, which goes first.
+    SearchFiles.reset();
 }
 
 void TForm1::WireEvents() {

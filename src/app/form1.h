@@ -301,9 +301,18 @@ public:
     void Edit1KeyDown(TObject* Sender, WORD& Key, TShiftState Shift); // the key field's shortcuts; shell/shortcuts.cpp
     void Edit3KeyDown(TObject* Sender, WORD& Key, TShiftState Shift); // the edit line's shortcuts; shell/shortcuts.cpp
 
+    // Set by the program's entry before it makes the form: what the first
+    // paint does not need (the window's icon, the list of volumes, the
+    // search's reading of the group files) waits for AfterFirstPaint, which
+    // the entry runs once the window has painted. Tests make the form whole.
+    static inline bool DeferToFirstPaint = false;
+    void AfterFirstPaint(); // app/form1.cpp
+
 private:
-    void CreateControls(); // app/form1_layout.cpp
-    void StartUp();        // storage/startup.cpp
+    void CreateControls();           // app/form1_layout.cpp
+    void SetWindowIcon();            // app/form1_layout.cpp
+    void StartUp();                  // storage/startup.cpp
+    void RememberDriveDirectories(); // storage/startup.cpp
     void WireEvents();
     void BindEdit3ToSearch();
     void BindEdit3ToEdit();

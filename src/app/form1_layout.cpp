@@ -3,6 +3,7 @@
 #include "app/colours.h"
 #include "app/form1.h"
 #include "app/program.h"
+#include "platform/pictures.h"
 
 #include <QtGlobal>
 
@@ -75,13 +76,16 @@ TStaticText* helpText(TWinControl* parent, const char* name, int l, int t, int w
 
 } // namespace
 
+void TForm1::SetWindowIcon() { SetIcon({":/icons/app16.xpm", ":/icons/app32.xpm"}); }
+
 void TForm1::CreateControls() {
     initResources();
+    platform::DecodePicturesAside();
     SetCaption(ProgramTitle);
     SetClientSize(691, 256);
     SetPosition(1, 324);
     SetFont(FormFont);
-    SetIcon({":/icons/app16.xpm", ":/icons/app32.xpm"});
+    if (!DeferToFirstPaint) SetWindowIcon();
 
     // ---- top row
     Edit1 = edit(this, "Edit1", 0, 4, 72, 21, 15);

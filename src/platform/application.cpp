@@ -11,16 +11,31 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QTranslator>
 #include <QWidget>
 
 #include <exception>
 #include <thread>
 
+#ifdef BREVALO_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
+
 TApplication* Application = nullptr;
 
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr, "Application") {
+#ifdef BREVALO_FONTCONFIG
+    // Fontconfig reads its configuration and caches (some 3 ms) the first
+    // time the form asks for a font; done here beside Qt's own start (the
+    // display's connection, the plugins), Qt then finds it done. Fontconfig
+    // is safe to set up from any thread.
+    std::thread fonts([] { FcInit(); });
     qt_.reset(platform::NewApplication(argc, argv));
+    fonts.join();
+#else
+    qt_.reset(platform::NewApplication(argc, argv));
+#endif
     // One look on every desktop, close to the classic one the form was drawn for.
     if (QStyle* s = QStyleFactory::create("Fusion")) QApplication::setStyle(s);
     platform::RegisterFontSubstitutes();
@@ -152,6 +167,42 @@ void Dispatch(const std::function<void()>& handler) {
 } // namespace platform
 
 namespace platform {
+
+namespace {
+
+class FirstPaintWatch : public QObject {
+public:
+    FirstPaintWatch(QWidget* window, std::function<void()> work) : QObject(window), work_(std::move(work)) {
+        // A window the window system never shows (started on a desktop out
+        // of sight) is never painted: the work then runs a second after the
+        // loop starts.
+        QTimer::singleShot(1000, this, [this] { post(); });
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) post();
+        return false;
+    }
+
+private:
+    void post() {
+        if (posted_) return;
+        posted_ = true;
+        // Queued, so that the paint and its flush to the screen end first.
+        QTimer::singleShot(0, this, [this] {
+            auto work = std::move(work_);
+            deleteLater();
+            Dispatch(work);
+        });
+    }
+    std::function<void()> work_;
+    bool posted_ = false;
+};
+
+} // namespace
+
+void AfterFirstPaint(QWidget* window, std::function<void()> work) {
+    window->installEventFilter(new FirstPaintWatch(window, std::move(work)));
+}
 
 void RunAside(const std::function<void()>& work) {
     std::exception_ptr error;

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QApplication;
+class QWidget;
 
 class TApplication : public TComponent {
 public:
@@ -75,4 +76,10 @@ void Dispatch(const std::function<void()>& handler);
 // that the program is busy, and the user's input waits. An exception of the
 // work is raised here. The work must not touch controls.
 void RunAside(const std::function<void()>& work);
+
+// Runs `work` once, as soon as `window` has been painted for the first time
+// (from the event loop, after the paint is done), or a second after the
+// loop starts where it never is: the place for what the first paint does
+// not need.
+void AfterFirstPaint(QWidget* window, std::function<void()> work);
 } // namespace platform

@@ -11,6 +11,7 @@
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <optional>
 
 namespace platform {
 namespace {
@@ -22,13 +23,26 @@ std::vector<AnsiString>& testVolumes() {
 
 void testing::SetMountedVolumes(std::vector<AnsiString> roots) { testVolumes() = std::move(roots); }
 
+namespace {
+bool holdingVolumes = false;
+// While held, the volumes are listed once for every control that asks.
+std::optional<std::vector<AnsiString>> heldVolumes;
+} // namespace
+
+void HoldVolumeList(bool hold) {
+    holdingVolumes = hold;
+    heldVolumes.reset();
+}
+
 std::vector<AnsiString> MountedVolumes() {
     if (!testVolumes().empty()) return testVolumes();
+    if (holdingVolumes && heldVolumes) return *heldVolumes;
     std::vector<AnsiString> roots;
     for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
         if (!v.isValid() || !v.isReady()) continue;
         roots.push_back(platform::PathFromQt(v.rootPath()));
     }
+    if (holdingVolumes) heldVolumes = roots;
     return roots;
 }
 
@@ -116,7 +130,10 @@ void TComboBox::SetEditable(bool editable) {
 
 TDriveComboBox::TDriveComboBox(TWinControl* parent, const char* name) : TComboBox(parent, name) {
     Combo()->setEditable(false);
-    SetDrives(platform::MountedVolumes(), platform::DriveOf(platform::GetCurrentDir()));
+    if (platform::holdingVolumes)
+        SetDrives({}, "/");
+    else
+        SetDrives(platform::MountedVolumes(), platform::DriveOf(platform::GetCurrentDir()));
 }
 
 void TDriveComboBox::SetDrives(std::vector<AnsiString> roots, const AnsiString& current) {

@@ -51,6 +51,10 @@ namespace platform {
 std::vector<AnsiString> MountedVolumes();
 // The volume a path lies on: the longest root that contains it.
 AnsiString DriveOf(const AnsiString& path);
+// While held, a drive box made lists the root alone, and SetDrives gives it
+// the volumes later: a start-up need not wait for the mounted file systems;
+// the folder lists ask for them once between them.
+void HoldVolumeList(bool hold);
 // Whether `path` is `root` or lies inside it.
 bool LiesOn(const AnsiString& path, const AnsiString& root);
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/controls.h"
 
 #include "platform/application.h"
+#include "platform/pictures.h"
 
 #include <QCheckBox>
 #include <QIcon>
@@ -61,7 +62,7 @@ TSpeedButton::TSpeedButton(TWinControl* parent, const char* name) : TControl(par
 
 void TSpeedButton::SetGlyph(const char* resource) {
     auto* b = static_cast<QToolButton*>(widget_);
-    const QPixmap pm(QString::fromLatin1(resource));
+    const QPixmap pm = platform::Picture(resource);
     b->setIcon(QIcon(pm));
     b->setIconSize(pm.size());
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -19,8 +20,11 @@
 // a base letter, accents and case aside. Those are answered from a table of
 // base letters per byte; the rest (accents or case deciding, ignorable or
 // expanding characters in the way) go to the collator itself. The table is
-// learnt from the collator when first needed, so it follows the machine's ICU
-// rather than a copy of its rules.
+// learnt from the collator (build() below) and built into the program as
+// collation_table.inc, since learning it costs some 10 ms at every start,
+// before the window can show. The unit tests learn it again from this
+// machine's collator and compare, so an ICU that orders otherwise is caught
+// at the build (brevalo_collation_table writes the file anew).
 
 namespace platform {
 namespace {
@@ -65,6 +69,17 @@ struct Table {
     std::array<std::int16_t, 256> row;
     std::vector<std::array<Class, 256>> pairs;
 };
+
+#include "platform/collation_table.inc"
+
+// What the comparison walks: the built-in table, or one just learnt.
+struct TableView {
+    const Class* single;
+    const std::int16_t* row;
+    const Class (*pairs)[256];
+};
+
+constexpr TableView builtIn{kBuiltInSingle, kBuiltInRow, kBuiltInPairs};
 
 std::string byteString(int b) { return std::string(1, static_cast<char>(b)); }
 
@@ -195,13 +210,8 @@ Table build() {
     }
 }
 
-const Table& table() {
-    static const Table t = build();
-    return t;
-}
-
 // The class of the unit of s at i, stepping i past it.
-inline Class next(const Table& t, std::string_view s, size_t& i) {
+inline Class next(const TableView& t, std::string_view s, size_t& i) {
     if (i == s.size()) return kEnd;
     const auto b = static_cast<unsigned char>(s[i++]);
     if (const int r = t.row[b]; r >= 0 && i < s.size()) {
@@ -217,7 +227,7 @@ inline Class next(const Table& t, std::string_view s, size_t& i) {
 } // namespace
 
 int CompareSlovak(std::string_view a, std::string_view b) {
-    const Table& t = table();
+    const TableView& t = builtIn;
     const size_t shorter = std::min(a.size(), b.size());
     size_t m = static_cast<size_t>(std::mismatch(a.begin(), a.begin() + shorter, b.begin()).first - a.begin());
     if (m == a.size() && m == b.size()) return 0;
@@ -241,7 +251,7 @@ int CompareSlovak(std::string_view a, std::string_view b) {
 }
 
 void AppendSlovakKey(std::string_view text, std::vector<std::uint16_t>& out, bool& whole, size_t limit) {
-    const Table& t = table();
+    const TableView& t = builtIn;
     size_t i = 0;
     for (size_t units = 0;; ++units) {
         if (units == limit) {
@@ -255,6 +265,53 @@ void AppendSlovakKey(std::string_view text, std::vector<std::uint16_t>& out, boo
         }
         out.push_back(c);
     }
+}
+
+namespace {
+
+template <class T> void appendArray(std::string& out, const char* type, const char* name, const T* v, size_t n) {
+    out += "constexpr ";
+    out += type;
+    out += " ";
+    out += name;
+    out += "[256] = {";
+    for (size_t i = 0; i < n; ++i) {
+        out += i % 16 == 0 ? "\n    " : " ";
+        out += std::to_string(v[i]) + ",";
+    }
+    out += "\n};\n";
+}
+
+std::string source(const Class* single, const std::int16_t* row, const std::function<Class(size_t, size_t)>& pair,
+                   size_t pairRows) {
+    std::string out = "// The Slovak collator's base-letter classes per Windows-1250 byte, as\n"
+                      "// platform/collation.cpp learns them; written by brevalo_collation_table.\n";
+    appendArray(out, "Class", "kBuiltInSingle", single, 256);
+    appendArray(out, "std::int16_t", "kBuiltInRow", row, 256);
+    // One row at least, so that the array is never empty.
+    out += "constexpr Class kBuiltInPairs[" + std::to_string(std::max<size_t>(pairRows, 1)) + "][256] = {";
+    for (size_t r = 0; r < std::max<size_t>(pairRows, 1); ++r) {
+        out += "{";
+        for (size_t i = 0; i < 256; ++i) {
+            out += i % 16 == 0 ? "\n    " : " ";
+            out += std::to_string(r < pairRows ? pair(r, i) : kNoPair) + ",";
+        }
+        out += "\n},";
+    }
+    out += "};\n";
+    return out;
+}
+
+} // namespace
+
+std::string SlovakTableSource(bool learned) {
+    if (!learned)
+        return source(
+            kBuiltInSingle, kBuiltInRow, [](size_t r, size_t i) { return kBuiltInPairs[r][i]; },
+            std::size(kBuiltInPairs));
+    const Table t = build();
+    return source(
+        t.single.data(), t.row.data(), [&t](size_t r, size_t i) { return t.pairs[r][i]; }, t.pairs.size());
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 // The Slovak order of sorted lists, fast: the same answer as the collator
 // behind CompareText, for a fraction of its cost on typical lines.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,5 +20,10 @@ int CompareSlovak(std::string_view a, std::string_view b);
 // text; a whole key that is a beginning of a longer key is the smaller text
 // too; in every other case CompareSlovak must decide.
 void AppendSlovakKey(std::string_view text, std::vector<std::uint16_t>& out, bool& whole, size_t limit);
+
+// The table of classes the two above walk, as the C++ source of
+// platform/collation_table.inc: the one built in (`learned` false), or the
+// one this machine's Slovak collator teaches now, which takes some 10 ms.
+std::string SlovakTableSource(bool learned);
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/form.h"
 
+#include "platform/pictures.h"
 #include "platform/shell.h"
 
 #include "platform/application.h"
@@ -81,7 +82,7 @@ void TForm::SetPosition(int left, int top) { widget_->move(left, top); }
 
 void TForm::SetIcon(std::initializer_list<const char*> resources) {
     QIcon icon;
-    for (const char* r : resources) icon.addPixmap(QPixmap(QString::fromLatin1(r)));
+    for (const char* r : resources) icon.addPixmap(platform::Picture(r));
     widget_->setWindowIcon(icon);
 }
 

@@ -2,10 +2,12 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
 
 #include <cerrno>
 #include <cstdlib>
@@ -130,8 +132,10 @@ TInstanceLock::TInstanceLock(const AnsiString& dataDir) {
         held_.clear();
         return;
     }
+}
 
-    if (socketPath_.isEmpty()) return;
+void TInstanceLock::Listen() {
+    if (held_.empty() || server_ || socketPath_.isEmpty()) return;
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     QLocalServer::removeServer(socketPath_); // ours, left by a program that was killed: the lock says it is gone
@@ -158,9 +162,18 @@ AnsiString TInstanceLock::SocketPath() const { return QFile::encodeName(socketPa
 
 bool TInstanceLock::AskOtherToShow() const {
     if (socketPath_.isEmpty()) return false;
+    // The holder listens only once its window has painted: a start in that
+    // moment finds no socket, or the one a killed program left, and tries
+    // again for a while.
     QLocalSocket s;
-    s.connectToServer(socketPath_);
-    if (!s.waitForConnected(WaitMs)) return false;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        s.connectToServer(socketPath_);
+        if (s.waitForConnected(WaitMs)) break;
+        if (!heldElsewhere_ || waited.elapsed() >= WaitMs) return false;
+        QThread::msleep(20);
+    }
     s.write(Request);
     return s.waitForBytesWritten(WaitMs);
 }

@@ -26,8 +26,12 @@ public:
     // lock (cannot be made, not a folder, neither a lock file nor ALIAS can
     // be opened) is held by nobody: start-up then says what is wrong with it.
     bool HeldElsewhere() const { return heldElsewhere_; }
+    // Opens the socket through which a second start asks to show the
+    // window. Held apart from the lock, so the program can open it once its
+    // window has painted; nothing where the lock is not held here.
+    void Listen();
     // Asks the program that holds the folder to show its window; false when
-    // it cannot be reached.
+    // it cannot be reached within two seconds.
     bool AskOtherToShow() const;
     // Runs in the holding program when a second start asks.
     std::function<void()> OnShowRequested;

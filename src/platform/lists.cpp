@@ -8,6 +8,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
@@ -543,6 +544,11 @@ void TListBox::SetItemHeight(int height) {
 
 QFont platform::RowFont(const TFont& font, int rowHeight) {
     QFont f = ToQFont(font);
+    // Each list asks again as its look is set up, and each answer loads
+    // fonts and measures glyphs: once per font and height is enough.
+    static QHash<QString, QFont> known;
+    const QString key = f.key() + QLatin1Char('/') + QString::number(rowHeight);
+    if (const auto it = known.constFind(key); it != known.constEnd()) return *it;
     // The largest pixel size, up to the form's, whose accented capitals and
     // descenders fit the row: the substitutes are taller than the form's
     // fonts were.
@@ -558,6 +564,7 @@ QFont platform::RowFont(const TFont& font, int rowHeight) {
         const qreal whole = std::max<qreal>(1, std::round(advance));
         if (advance != whole) f.setLetterSpacing(QFont::AbsoluteSpacing, whole - advance);
     }
+    known.insert(key, f);
     return f;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/controls.h"
+#include "platform/pictures.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -8,18 +9,6 @@
 
 namespace {
 
-// A caption that is fitted again whenever its width changes.
-class CaptionLabel : public QLabel {
-public:
-    std::function<void()> resized;
-
-protected:
-    void resizeEvent(QResizeEvent* e) override {
-        QLabel::resizeEvent(e);
-        if (resized) resized();
-    }
-};
-
 // The form's font, narrowed where the caption would not fit between the
 // frame's edges with a pixel of black on each side.
 void FitCaption(QLabel* l, const TFont& font) {
@@ -27,11 +16,59 @@ void FitCaption(QLabel* l, const TFont& font) {
     l->setFont(platform::FitToWidth(platform::ToQFont(font), l->text(), l->contentsRect().width() - clear));
 }
 
-CaptionLabel* NewCaptionLabel(const TFont* font) {
-    auto* l = new CaptionLabel;
-    l->resized = [l, font] { FitCaption(l, *font); };
-    return l;
-}
+// A caption that is fitted again whenever its text, look or width changes,
+// but only once it shows: a caption not yet shown is fitted when it is
+// first shown, so a hidden panel loads no font before the window's first
+// paint, and the many changes while the form is made cost one fitting.
+class CaptionLabel : public QLabel {
+public:
+    explicit CaptionLabel(const TFont* font) : font_(font) {}
+    void Fit() {
+        pending_ = !isVisible();
+        if (!pending_) FitCaption(this, *font_);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QLabel::resizeEvent(e);
+        Fit();
+    }
+    void showEvent(QShowEvent* e) override {
+        if (pending_) Fit();
+        QLabel::showEvent(e);
+    }
+
+private:
+    const TFont* font_;
+    bool pending_ = true;
+};
+
+CaptionLabel* NewCaptionLabel(const TFont* font) { return new CaptionLabel(font); }
+
+// A picture loaded when it first shows; one that never shows (the tray
+// icon's holder) is never decoded.
+class PictureLabel : public QLabel {
+public:
+    void SetPicture(const char* resource) {
+        resource_ = resource;
+        loaded_ = false;
+        if (isVisible()) load();
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        if (!loaded_) load();
+        QLabel::showEvent(e);
+    }
+
+private:
+    void load() {
+        loaded_ = true;
+        setPixmap(resource_ ? platform::Picture(resource_) : QPixmap());
+    }
+    const char* resource_ = nullptr;
+    bool loaded_ = true;
+};
 
 } // namespace
 
@@ -54,7 +91,7 @@ void TPanel::SetCaption(const AnsiString& caption) {
     TControl::SetCaption(caption);
     auto* l = static_cast<QLabel*>(widget_);
     l->setText(platform::ToQt(caption));
-    FitCaption(l, font_);
+    static_cast<CaptionLabel*>(l)->Fit();
 }
 
 void TPanel::SetBevelOuter(TBevel bevel) {
@@ -77,7 +114,7 @@ void TPanel::applyLook() {
         break;
     }
     l->setLineWidth(1);
-    FitCaption(l, font_);
+    static_cast<CaptionLabel*>(l)->Fit();
 }
 
 TStaticText::TStaticText(TWinControl* parent, const char* name) : TWinControl(parent, name, NewCaptionLabel(&font_)) {
@@ -92,12 +129,12 @@ void TStaticText::SetCaption(const AnsiString& caption) {
     TControl::SetCaption(caption);
     auto* l = static_cast<QLabel*>(widget_);
     l->setText(platform::ToQt(caption));
-    FitCaption(l, font_);
+    static_cast<CaptionLabel*>(l)->Fit();
 }
 
 void TStaticText::applyLook() {
     TControl::applyLook();
-    FitCaption(static_cast<QLabel*>(widget_), font_);
+    static_cast<CaptionLabel*>(widget_)->Fit();
 }
 
 TGroupBox::TGroupBox(TWinControl* parent, const char* name) : TWinControl(parent, name, new QGroupBox) {
@@ -109,14 +146,14 @@ void TGroupBox::SetCaption(const AnsiString& caption) {
     static_cast<QGroupBox*>(widget_)->setTitle(platform::ToQt(caption));
 }
 
-TImage::TImage(TWinControl* parent, const char* name) : TControl(parent, name, new QLabel) {
+TImage::TImage(TWinControl* parent, const char* name) : TControl(parent, name, new PictureLabel) {
     static_cast<QLabel*>(widget_)->setAlignment(Qt::AlignCenter);
     clickOnRelease();
 }
 
 void TImage::SetPicture(const char* resource) {
     picture_ = resource;
-    static_cast<QLabel*>(widget_)->setPixmap(QPixmap(QString::fromLatin1(resource)));
+    static_cast<PictureLabel*>(widget_)->SetPicture(resource);
 }
 
 void TImage::SetStretch(bool stretch) { static_cast<QLabel*>(widget_)->setScaledContents(stretch); }

@@ -16,7 +16,11 @@
 
 namespace search {
 
-Snapshots::~Snapshots() { stopWatching(); }
+Snapshots::~Snapshots() {
+    stopAside_ = true;
+    takeAside();
+    stopWatching();
+}
 
 bool Snapshots::stampOf(const AnsiString& path, Stamp& stamp) {
     stamp = platform::StampOf(path);
@@ -37,6 +41,7 @@ bool watchable(const AnsiString& path) {
 } // namespace
 
 void Snapshots::WatchFolder(const AnsiString& folder) {
+    takeAside();
     stopWatching();
     // Only where every change passes through this system's kernel: not on
     // network or user-space file systems.
@@ -88,6 +93,8 @@ void Snapshots::unsettle(const AnsiString& name) {
 
 #ifndef _WIN32
 void Snapshots::Refresh() {
+    // The changes notified meanwhile apply to what the read aside read.
+    takeAside();
     if (notify_ < 0) return;
     alignas(inotify_event) char buf[16384];
     for (;;) {
@@ -119,27 +126,25 @@ void Snapshots::Refresh() {
 
 #endif
 
-std::shared_ptr<const FoldedText> Snapshots::Get(const AnsiString& path) {
+bool Snapshots::watched(const AnsiString& path) const {
+    return watch_ >= 0 && path.size() > folder_.size() && path.compare(0, folder_.size(), folder_) == 0 &&
+           path.find('/', folder_.size()) == AnsiString::npos;
+}
+
+Snapshots::Entry Snapshots::readEntry(const AnsiString& path, const Stamp& now, bool watched, long long& reads,
+                                      bool shared) const {
     static const auto none = std::make_shared<const FoldedText>();
-    auto it = entries_.find(path);
-    const bool watched = watch_ >= 0 && path.size() > folder_.size() && path.compare(0, folder_.size(), folder_) == 0 &&
-                         path.find('/', folder_.size()) == AnsiString::npos;
-    // Watched and not changed since it was read: nothing to look at.
-    if (watched && it != entries_.end() && it->second.settled && it->second.watchable) return it->second.text;
-    Stamp now;
-    if (!stampOf(path, now)) {
+    Entry e;
+    if (!now.exists) {
         // No file, no lines. (Watched, it stays so until it is created.)
-        Entry e;
         e.settled = watched;
         e.text = none;
-        entries_[path] = std::move(e);
-        return none;
+        return e;
     }
-    if (it != entries_.end() && it->second.settled && it->second.stamp == now && (!watched || !it->second.watchable))
-        return it->second.text;
-    Entry e;
     e.watchable = watchable(path);
-    if (ReadShared) {
+    // What the program holds of the file is shared only on the window's
+    // thread, where the data folder keeps it.
+    if (shared && ReadShared) {
         SharedContent content = ReadShared(path);
         e.stamp = content.stamp;
         // A large file is searched where it is; a small one is copied and
@@ -155,7 +160,7 @@ std::shared_ptr<const FoldedText> Snapshots::Get(const AnsiString& path) {
         e.stamp = content.stamp;
         e.text = std::make_shared<const FoldedText>(std::move(content.bytes));
     }
-    ++reads_;
+    ++reads;
     if (watched && e.watchable) {
         // A change while reading is notified, and unsettles it again.
         e.settled = true;
@@ -169,6 +174,57 @@ std::shared_ptr<const FoldedText> Snapshots::Get(const AnsiString& path) {
         Stamp after;
         if (!stampOf(path, after) || !(after == e.stamp)) e.settled = false;
     }
+    return e;
+}
+
+void Snapshots::ReadAside(std::vector<AnsiString> paths) {
+    // The changes notified so far came before this read.
+    Refresh();
+    std::vector<std::pair<AnsiString, bool>> todo;
+    for (auto& p : paths) {
+        const bool w = watched(p);
+        todo.emplace_back(std::move(p), w);
+    }
+    stopAside_ = false;
+    aside_ = std::thread([this, todo = std::move(todo)] {
+        for (const auto& [path, w] : todo) {
+            if (stopAside_) return;
+            try {
+                Stamp now;
+                stampOf(path, now);
+                // A large file is left to the first search, which shares
+                // the program's own copy of it instead of reading another.
+                if (ReadShared && now.size >= FoldedText::SharedFrom) continue;
+                asideEntries_[path] = readEntry(path, now, w, asideReads_, false);
+            } catch (const std::exception&) {
+                // Left to Get, which says why.
+            }
+        }
+    });
+}
+
+void Snapshots::takeAside() {
+    if (!aside_.joinable()) return;
+    aside_.join();
+    // Nothing else read meanwhile: Get waits here first.
+    for (auto& [path, e] : asideEntries_) entries_.insert_or_assign(path, std::move(e));
+    asideEntries_.clear();
+    reads_ += asideReads_;
+    asideReads_ = 0;
+}
+
+std::shared_ptr<const FoldedText> Snapshots::Get(const AnsiString& path) {
+    takeAside();
+    const bool inFolder = watched(path);
+    auto it = entries_.find(path);
+    // Watched and not changed since it was read: nothing to look at.
+    if (inFolder && it != entries_.end() && it->second.settled && it->second.watchable) return it->second.text;
+    Stamp now;
+    stampOf(path, now);
+    if (now.exists && it != entries_.end() && it->second.settled && it->second.stamp == now &&
+        (!inFolder || !it->second.watchable))
+        return it->second.text;
+    Entry e = readEntry(path, now, inFolder, reads_, true);
     auto text = e.text;
     entries_[path] = std::move(e);
     return text;

@@ -5,9 +5,12 @@
 #include "platform/files.h"
 #include "search/matcher.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace search {
 
@@ -28,15 +31,29 @@ public:
     // Takes in the changes notified since the last call; once a search.
     void Refresh();
 
+    // Reads `paths` on a thread of its own, as Get would read them, so that
+    // the first search finds them ready. Whatever is called next (Get,
+    // Refresh, Clear, WatchFolder) first waits until that read is done and
+    // takes in what it read: a search that comes sooner still sees every
+    // file. A file the read could not read is left to Get, which raises as
+    // usual. `Read` must be safe to call on that thread.
+    void ReadAside(std::vector<AnsiString> paths);
+
     // The file's lines now: the copy kept from the last read while the file
     // is still the one read then, else read anew. A file that does not
     // exist has no lines; one that cannot be read raises EFileError.
     std::shared_ptr<const FoldedText> Get(const AnsiString& path);
-    void Clear() { entries_.clear(); }
+    void Clear() {
+        takeAside();
+        entries_.clear();
+    }
     // The copy kept of a file the program has just written: it would be
     // read again anyway, and a large one held meanwhile beside the new
     // version doubles what the group takes.
-    void Forget(const AnsiString& path) { entries_.erase(path); }
+    void Forget(const AnsiString& path) {
+        takeAside();
+        entries_.erase(path);
+    }
     // How a file is read: the data folder's way (its links and its size
     // limit) in the program; a plain read of a regular file by default.
     std::function<platform::FileContent(const AnsiString&)> Read;
@@ -69,6 +86,16 @@ private:
         std::shared_ptr<const FoldedText> text;
     };
     std::unordered_map<AnsiString, Entry> entries_;
+    // The read on a thread of its own and what it read.
+    std::thread aside_;
+    std::unordered_map<AnsiString, Entry> asideEntries_;
+    std::atomic<bool> stopAside_{false};
+    long long asideReads_ = 0;
+    void takeAside();
+    // A file read now, as Get reads it; `watched` whether its folder is.
+    // `shared`: on the window's thread, where ReadShared may be asked.
+    Entry readEntry(const AnsiString& path, const Stamp& now, bool watched, long long& reads, bool shared) const;
+    bool watched(const AnsiString& path) const;
     long long reads_ = 0;
     int notify_ = -1, watch_ = -1;
 #ifdef _WIN32

@@ -22,5 +22,11 @@ void TForm1::CheckBox1Click(TObject*) {
 void TForm1::CheckBox2Click(TObject*) { SaveWindowOptions(); }
 
 void TForm1::SaveWindowOptions() {
-    Data.WriteText(SettingsFile, storage::WindowOptionsText(CheckBox1->Checked(), CheckBox2->Checked()));
+    const AnsiString text = storage::WindowOptionsText(CheckBox1->Checked(), CheckBox2->Checked());
+    // Start-up sets the boxes from the file: the same options need no write.
+    try {
+        if (Data.Read(SettingsFile).bytes == text) return;
+    } catch (const EFileError&) {
+    }
+    Data.WriteText(SettingsFile, text);
 }

@@ -117,20 +117,23 @@ void TForm1::KeepUnsavedGroupNames() {
         platform::Cp1250("Zmenu názvu skupiny sa nepodarilo zapísať do súboru ALIAS a nie je uložená."));
 }
 
+void TForm1::RememberDriveDirectories() {
+    // One remembered directory per drive; the current drive's is the
+    // working directory.
+    TStrings* dirs = ListBox4->Items();
+    dirs->Clear();
+    for (int i = 0; i < DriveComboBox1->ItemCount(); ++i) dirs->Add(DriveComboBox1->Item(i));
+    if (const int i = CurrentDriveEntry(); i >= 0) dirs->Put(i, platform::GetCurrentDir());
+}
+
 void TForm1::StartUp() {
     TStrings* groups = ListBox2->Items();
 
     // No results yet.
     Panel3->SetCaption("0");
 
-    // One remembered directory per drive; the current drive's is the
-    // working directory.
+    RememberDriveDirectories();
     const AnsiString workingDir = platform::GetCurrentDir();
-    {
-        TStrings* dirs = ListBox4->Items();
-        for (int i = 0; i < DriveComboBox1->ItemCount(); ++i) dirs->Add(DriveComboBox1->Item(i));
-        if (const int i = CurrentDriveEntry(); i >= 0) dirs->Put(i, workingDir);
-    }
 
     // The data folder and its files.
     DataDir = storage::DataDirOf(workingDir);

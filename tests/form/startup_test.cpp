@@ -1,6 +1,8 @@
 // Starting the program: the data directory, the group list, the current
 // group and the window options.
 #include "form/form_fixture.h"
+#include "platform/testing.h"
+#include "search/snapshots.h"
 
 #include <QFile>
 
@@ -209,4 +211,33 @@ TEST_F(FormTest, LongWorkingDirectoryWorks) {
     EXPECT_TRUE(Messages.empty());
     EXPECT_TRUE(QFileInfo::exists(deep + "/DATA/ALIAS"));
     EXPECT_EQ(f()->DataDir, deep.toStdString() + "//DATA//");
+}
+
+// The program's entry makes the form holding back what its first paint does
+// not need, and runs AfterFirstPaint once it has painted: the drive box has
+// the root alone until then, and then the volumes, each with its remembered
+// directory; the group files are read for the search by then, so a search
+// reads none of them again.
+TEST_F(FormTest, WhatAStartHoldsBackUntilTheFirstPaint) {
+    WriteGroups({{"A", {" jana            - Zvolen"}}, {"B", {" peter           - Zilina"}}});
+    platform::testing::SetMountedVolumes({"/", WorkDir()});
+    TForm1::DeferToFirstPaint = true;
+    platform::HoldVolumeList(true);
+    Start();
+    platform::HoldVolumeList(false);
+    TForm1::DeferToFirstPaint = false;
+    EXPECT_EQ(f()->DriveComboBox1->ItemCount(), 1) << "the root alone before the first paint";
+    EXPECT_EQ(Lines(f()->ListBox4), std::vector<AnsiString>{WorkDir()});
+
+    f()->AfterFirstPaint();
+    EXPECT_EQ(f()->DriveComboBox1->ItemCount(), 2);
+    EXPECT_EQ(f()->DriveComboBox1->Drive(), WorkDir());
+    EXPECT_EQ(Lines(f()->ListBox4), (std::vector<AnsiString>{"/", WorkDir()}));
+    TypeInto(f()->Edit3, "z");
+    EXPECT_EQ(f()->FoundCount, 2);
+    if (f()->SearchFiles->Watching()) {
+        EXPECT_EQ(f()->SearchFiles->Reads(), 2) << "the search found both files read";
+    }
+    platform::testing::SetMountedVolumes({});
+    EXPECT_TRUE(Messages.empty());
 }

@@ -312,6 +312,8 @@ TEST_F(InstanceLockTest, ASecondStartReachesTheFirstThroughItsSocket) {
     const AnsiString socket = first.SocketPath();
     EXPECT_EQ(QFileInfo(QString::fromStdString(socket)).path().toStdString(), TInstanceLock::SocketFolder());
     struct stat st {};
+    EXPECT_NE(lstat(socket.c_str(), &st), 0) << "no socket before the program listens (after its first paint)";
+    first.Listen();
     ASSERT_EQ(lstat(socket.c_str(), &st), 0);
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
 
@@ -348,6 +350,7 @@ TEST_F(InstanceLockTest, ASocketLeftByAKilledProgramIsReplaced) {
     writeFile(QString::fromStdString(socket), "left behind");
     TInstanceLock first(bytes(data()));
     ASSERT_FALSE(first.HeldElsewhere());
+    first.Listen();
     TInstanceLock second(bytes(data()));
     EXPECT_TRUE(second.AskOtherToShow());
 }

@@ -77,6 +77,25 @@ TEST_P(SnapshotsTest, AChangeUnderAnotherNameIsSeen) {
 }
 #endif
 
+// The files read aside before the first search: that search sees each as a
+// fresh read would, changed meanwhile or not, and where changes are
+// notified it reads none of the unchanged ones again.
+TEST_P(SnapshotsTest, WhatIsReadAsideIsWhatASearchSees) {
+    write("a.txt", "one\r\n");
+    write("b.txt", "two\r\n");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.txt"));
+    files.ReadAside({path("a.txt"), path("b.txt"), path("missing.txt"), path("folder.txt")});
+    write("a.txt", "changed\r\n"); // while the read goes on, or after it
+    EXPECT_EQ(lines("a.txt"), std::vector<std::string>{"changed"});
+    const long long reads = files.Reads();
+    EXPECT_EQ(lines("b.txt"), std::vector<std::string>{"two"});
+    if (files.Watching()) {
+        EXPECT_EQ(files.Reads(), reads) << "b.txt as read aside";
+    }
+    EXPECT_TRUE(lines("missing.txt").empty());
+    EXPECT_THROW(files.Get(path("folder.txt")), EFileError) << "what the read aside could not read raises here";
+}
+
 INSTANTIATE_TEST_SUITE_P(WatchedAndStamped, SnapshotsTest, ::testing::Bool(),
                          [](const auto& param) { return param.param ? "Watched" : "Stamped"; });
 

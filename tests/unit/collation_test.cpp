@@ -252,3 +252,11 @@ TEST(CompareSlovak, SortsRecordLinesLikeTheCollator) {
     std::stable_sort(fast.begin(), fast.end(), [](const auto& a, const auto& b) { return CompareSlovak(a, b) < 0; });
     EXPECT_TRUE(fast == lines);
 }
+
+// The table is built into the program; this machine's collator must still
+// teach the very same one, or the comparisons above could only agree by luck.
+TEST(CompareSlovak, BuiltInTableIsTheOneTheCollatorTeaches) {
+    EXPECT_EQ(platform::SlovakTableSource(false), platform::SlovakTableSource(true))
+        << "the Slovak collator orders otherwise now: write src/platform/collation_table.inc anew with "
+           "brevalo_collation_table";
+}

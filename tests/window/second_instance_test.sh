@@ -31,6 +31,8 @@ start_program "$1"
 wait_for_window
 FIRST_PID="$APP_PID"
 [ -f "$D/brevalo.lock" ] && [ ! -s "$D/brevalo.lock" ] || fail "the lock file is not an empty file"
+# The socket listens once the window has painted.
+for _ in $(seq 1 50); do ls "$XDG_RUNTIME_DIR"/brevalo-* >/dev/null 2>&1 && break; sleep 0.1; done
 ls "$XDG_RUNTIME_DIR"/brevalo-* >/dev/null 2>&1 || fail "no socket in the runtime folder"
 
 # ---- the second start ends at once and leaves the files alone
@@ -96,6 +98,7 @@ ok "the next start opened; the killed program's lock kept nobody out"
 private="$TMPDIR/brevalo-$(id -u)"
 [ -d "$private" ] && [ ! -L "$private" ] || fail "no private folder for the socket"
 [ "$(stat -c '%a %u' "$private")" = "700 $(id -u)" ] || fail "the socket's folder is $(stat -c '%a %u' "$private")"
+for _ in $(seq 1 50); do [ -S "$(ls "$private"/brevalo-* 2>/dev/null | head -n 1)" ] && break; sleep 0.1; done
 for s in "$private"/brevalo-*; do [ -S "$s" ] || fail "no socket in $private"; done
 ok "the socket is in a 0700 folder of the user's"
 status=0

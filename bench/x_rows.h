@@ -1,0 +1,29 @@
+#pragma once
+// Rows measured in a real X server (a private Xvfb the bench starts on a
+// free display): the start-up to the first paint against a bare Qt window,
+// and the whole process's CPU per keystroke typed with xdotool.
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct MeasuredRow {
+    std::string operation;
+    std::string size;
+    std::vector<double> values; // ms (or the unit the operation names)
+    double target = -1;         // none
+    std::string failure;        // the measurement could not be taken
+};
+
+// Start-up of the probe (1,000 lines; 100,000 in no order) against the bare
+// window, `runs` times each, interleaved, after `warmups` unrecorded rounds.
+// The targets are 1.5 and 2 times the bare window's median.
+std::vector<MeasuredRow> StartUpInX(int warmups, int runs);
+
+// CPU of the probe's process per keystroke, `words` search texts typed
+// letter by letter into the edit line over `groups` groups of `lines`
+// records; the first keystroke after start is a row of its own, taken over
+// `starts` starts.
+std::vector<MeasuredRow> KeystrokeCpuInX(int groups, int lines, int words, int starts);
+
+} // namespace bench
