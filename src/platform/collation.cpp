@@ -224,10 +224,24 @@ inline Class next(const TableView& t, std::string_view s, size_t& i) {
     return t.single[b];
 }
 
+// The table the comparison walks. Windows orders by its own collator,
+// not by the ICU the built-in table was learnt from: there it is learnt
+// from that collator at first use, so the two never disagree.
+#ifdef _WIN32
+const TableView& table() {
+    static const Table learnt = build();
+    static const TableView view{learnt.single.data(), learnt.row.data(),
+                                reinterpret_cast<const Class(*)[256]>(learnt.pairs.data())};
+    return view;
+}
+#else
+const TableView& table() { return builtIn; }
+#endif
+
 } // namespace
 
 int CompareSlovak(std::string_view a, std::string_view b) {
-    const TableView& t = builtIn;
+    const TableView& t = table();
     const size_t shorter = std::min(a.size(), b.size());
     size_t m = static_cast<size_t>(std::mismatch(a.begin(), a.begin() + shorter, b.begin()).first - a.begin());
     if (m == a.size() && m == b.size()) return 0;
@@ -251,7 +265,7 @@ int CompareSlovak(std::string_view a, std::string_view b) {
 }
 
 void AppendSlovakKey(std::string_view text, std::vector<std::uint16_t>& out, bool& whole, size_t limit) {
-    const TableView& t = builtIn;
+    const TableView& t = table();
     size_t i = 0;
     for (size_t units = 0;; ++units) {
         if (units == limit) {

@@ -14,8 +14,10 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
 
 namespace {
 constexpr int WaitMs = 2000;
@@ -103,7 +105,11 @@ TInstanceLock::TInstanceLock(const AnsiString& dataDir) {
         held_.clear();
         return;
     }
+}
 
+void TInstanceLock::Listen() {
+    // Once the window has painted: a second start meanwhile tries again.
+    if (held_.empty() || server_ || socketPath_.isEmpty()) return;
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_->listen(socketPath_)) return;
@@ -129,9 +135,17 @@ AnsiString TInstanceLock::SocketPath() const { return socketPath_.toStdString();
 
 bool TInstanceLock::AskOtherToShow() const {
     if (socketPath_.isEmpty()) return false;
+    // The holder listens only once its window has painted: a start in that
+    // moment finds no pipe yet, and tries again for a while.
     QLocalSocket s;
-    s.connectToServer(socketPath_);
-    if (!s.waitForConnected(WaitMs)) return false;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        s.connectToServer(socketPath_);
+        if (s.waitForConnected(WaitMs)) break;
+        if (!heldElsewhere_ || waited.elapsed() >= WaitMs) return false;
+        QThread::msleep(20);
+    }
     s.write(Request);
     return s.waitForBytesWritten(WaitMs);
 }

@@ -255,8 +255,11 @@ TEST(CompareSlovak, SortsRecordLinesLikeTheCollator) {
 
 // The table is built into the program; this machine's collator must still
 // teach the very same one, or the comparisons above could only agree by luck.
+// (Windows learns its table from its own collator at first use.)
+#ifndef _WIN32
 TEST(CompareSlovak, BuiltInTableIsTheOneTheCollatorTeaches) {
     EXPECT_EQ(platform::SlovakTableSource(false), platform::SlovakTableSource(true))
         << "the Slovak collator orders otherwise now: write src/platform/collation_table.inc anew with "
            "brevalo_collation_table";
 }
+#endif

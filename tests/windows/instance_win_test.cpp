@@ -59,6 +59,7 @@ TEST_F(WindowsInstance, ALockFileThatIsAFolderLeavesTheLockToAlias) {
 // after the folder, whatever the spelling of its path.
 TEST_F(WindowsInstance, ASecondStartReachesTheFirst) {
     TInstanceLock first(data());
+    first.Listen(); // as after the window's first paint
     bool asked = false;
     first.OnShowRequested = [&] { asked = true; };
     const TInstanceLock second(platform::PathFromQt(tmp.path().toUpper()) + "/./DATA/");
