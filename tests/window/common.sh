@@ -163,6 +163,10 @@ wait_for_window() {
         fi
         sleep 0.1
     done
+    # What the program said meanwhile, and where it is.
+    [ -s "$WORK/program.log" ] && sed 's/^/program: /' "$WORK/program.log" | tail -n 20 >&2
+    command -v gdb >/dev/null &&
+        timeout 20 gdb -p "$APP_PID" -batch -ex 'thread apply all bt 8' 2>/dev/null | grep -E '^(Thread|#)' | head -n 60 >&2
     fail "no window named '$CAPTION' within 20 s"
 }
 
