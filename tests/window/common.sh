@@ -142,6 +142,8 @@ start_program() {
         export QT_QPA_PLATFORM=xcb
         # Leaks are the other tests' business; a real ASan error still aborts.
         export ASAN_OPTIONS=detect_leaks=0
+        # No session bus to start (see ./run test).
+        export DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexistent/brevalo-test-bus}"
         exec "$prog"
     ) >"$WORK/program.log" 2>&1 &
     APP_PID=$!
