@@ -2,12 +2,10 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QThread>
 
 #include <cerrno>
 #include <cstdlib>
@@ -19,9 +17,6 @@
 #include <unistd.h>
 
 namespace {
-constexpr int WaitMs = 2000;
-constexpr char Request[] = "show\n";
-
 // A descriptor opened only to lock is kept when it is a regular file; the
 // opens use O_NONBLOCK, so a FIFO in a file's place cannot hang start-up.
 int keepIfRegular(int fd) {
@@ -134,46 +129,9 @@ TInstanceLock::TInstanceLock(const AnsiString& dataDir) {
     }
 }
 
-void TInstanceLock::Listen() {
-    if (held_.empty() || server_ || socketPath_.isEmpty()) return;
-    server_ = std::make_unique<QLocalServer>();
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(socketPath_); // ours, left by a program that was killed: the lock says it is gone
-    if (!server_->listen(socketPath_)) return;
-    QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] {
-        while (QLocalSocket* s = server_->nextPendingConnection()) {
-            QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-            QObject::connect(s, &QLocalSocket::readyRead, s, [this, s] {
-                if (!s->readAll().contains("show")) return;
-                s->write("ok\n");
-                s->flush();
-                if (OnShowRequested) OnShowRequested();
-            });
-        }
-    });
-}
-
 TInstanceLock::~TInstanceLock() {
     server_.reset();
     for (const int fd : held_) close(fd); // frees the lock; the file stays, unchanged
 }
 
 AnsiString TInstanceLock::SocketPath() const { return QFile::encodeName(socketPath_).toStdString(); }
-
-bool TInstanceLock::AskOtherToShow() const {
-    if (socketPath_.isEmpty()) return false;
-    // The holder listens only once its window has painted: a start in that
-    // moment finds no socket, or the one a killed program left, and tries
-    // again for a while.
-    QLocalSocket s;
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-        s.connectToServer(socketPath_);
-        if (s.waitForConnected(WaitMs)) break;
-        if (!heldElsewhere_ || waited.elapsed() >= WaitMs) return false;
-        QThread::msleep(20);
-    }
-    s.write(Request);
-    return s.waitForBytesWritten(WaitMs);
-}

@@ -14,14 +14,10 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QThread>
 
 namespace {
-constexpr int WaitMs = 2000;
-constexpr char Request[] = "show\n";
 constexpr DWORD LockOffsetHigh = 0x40000000; // 2^62: beyond the end of any file
 constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -107,45 +103,9 @@ TInstanceLock::TInstanceLock(const AnsiString& dataDir) {
     }
 }
 
-void TInstanceLock::Listen() {
-    // Once the window has painted: a second start meanwhile tries again.
-    if (held_.empty() || server_ || socketPath_.isEmpty()) return;
-    server_ = std::make_unique<QLocalServer>();
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(socketPath_)) return;
-    QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] {
-        while (QLocalSocket* s = server_->nextPendingConnection()) {
-            QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-            QObject::connect(s, &QLocalSocket::readyRead, s, [this, s] {
-                if (!s->readAll().contains("show")) return;
-                s->write("ok\n");
-                s->flush();
-                if (OnShowRequested) OnShowRequested();
-            });
-        }
-    });
-}
-
 TInstanceLock::~TInstanceLock() {
     server_.reset();
     for (const int h : held_) ::CloseHandle(LongToHandle(h)); // frees the lock; the file stays, unchanged
 }
 
 AnsiString TInstanceLock::SocketPath() const { return socketPath_.toStdString(); }
-
-bool TInstanceLock::AskOtherToShow() const {
-    if (socketPath_.isEmpty()) return false;
-    // The holder listens only once its window has painted: a start in that
-    // moment finds no pipe yet, and tries again for a while.
-    QLocalSocket s;
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-        s.connectToServer(socketPath_);
-        if (s.waitForConnected(WaitMs)) break;
-        if (!heldElsewhere_ || waited.elapsed() >= WaitMs) return false;
-        QThread::msleep(20);
-    }
-    s.write(Request);
-    return s.waitForBytesWritten(WaitMs);
-}
