@@ -838,7 +838,7 @@ int main(int argc, char** argv) {
 
     if (wanted("huge"))
         for (auto& r : bench::HugeGroupRows(rep.slow < 15 ? 3 : 5))
-            r.failure.empty() ? record(r.operation, r.size, r.samples, r.target)
+            r.failure.empty() ? record(r.operation, r.size, r.values, r.target)
                               : fail(r.operation, r.size, r.failure, r.target);
     const auto add = [](const bench::MeasuredRow& r) {
         if (r.failure.empty())

@@ -2,18 +2,11 @@
 // Rows measured in a real X server (a private Xvfb the bench starts on a
 // free display): the start-up to the first paint against a bare Qt window,
 // and the whole process's CPU per keystroke typed with xdotool.
-#include <string>
+#include "measured_row.h"
+
 #include <vector>
 
 namespace bench {
-
-struct MeasuredRow {
-    std::string operation;
-    std::string size;
-    std::vector<double> values; // ms (or the unit the operation names)
-    double target = -1;         // none
-    std::string failure;        // the measurement could not be taken
-};
 
 // Start-up of the probe (1,000 lines; 100,000 in no order) against the bare
 // window, `runs` times each, interleaved, after `warmups` unrecorded rounds.
