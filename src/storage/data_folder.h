@@ -198,6 +198,8 @@ private:
     // `lines`: the file's at `path` now; false while they are taken for
     // another group's. A version that holds its group is kept as the
     // group's, unless `keep` is false.
+    static size_t sharedLines(const std::vector<AnsiString>& a, const std::vector<AnsiString>& b);
+    std::vector<AnsiString> expectedOf(const AnsiString& name);
     bool holdsItsGroup(const AnsiString& path, const std::vector<AnsiString>& lines, bool keep);
     std::vector<AnsiString> names_; // the group names as last read or written
     bool pendingLoaded_ = false;

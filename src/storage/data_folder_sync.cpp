@@ -157,6 +157,10 @@ void DataFolder::repairMisplaced(const std::vector<AnsiString>& groupNames, Sync
                 stampNow.exists ? readLines(file, stamp, false) : std::vector<AnsiString>{};
             if (holdsItsGroup(file, lines, false)) continue;
             if (now() - unsettled_[name] < RepairSeconds) continue;
+            // Only a version that holds none of what was known of the
+            // group: one that shares some is another computer's version of
+            // it, taken once it has stood long enough.
+            if (sharedLines(expectedOf(name), lines) > 0) continue;
             const AnsiString owner = groupOfLines(lines, groupNames, name);
             const std::vector<AnsiString> known = knownByName(name).value_or(std::vector<AnsiString>{});
             if (owner == name) {
@@ -283,6 +287,33 @@ void DataFolder::saveUnsettled() {
     }
 }
 
+size_t DataFolder::sharedLines(const std::vector<AnsiString>& a, const std::vector<AnsiString>& b) {
+    std::map<AnsiString, long long> have;
+    for (const AnsiString& l : b) ++have[l];
+    size_t shared = 0;
+    for (const AnsiString& l : a) {
+        const auto it = have.find(l);
+        if (it != have.end() && it->second > 0) {
+            --it->second;
+            ++shared;
+        }
+    }
+    return shared;
+}
+
+std::vector<AnsiString> DataFolder::expectedOf(const AnsiString& name) {
+    // What a version from outside should hold of the group: what this
+    // machine knew of it, less what it added itself and the other computer
+    // may not have seen yet.
+    std::vector<AnsiString> expected = knownByName(name).value_or(std::vector<AnsiString>{});
+    loadPending();
+    if (const auto p = pending_.find(name); p != pending_.end())
+        for (const AnsiString& l : p->second.added)
+            if (const auto at = std::find(expected.begin(), expected.end(), l); at != expected.end())
+                expected.erase(at);
+    return expected;
+}
+
 bool DataFolder::holdsItsGroup(const AnsiString& path, const std::vector<AnsiString>& lines, bool keep) {
     if (!synced_ || state_.empty() || !isGroupFile(path)) return true;
     const std::vector<AnsiString> groupNames = currentNames();
@@ -291,24 +322,12 @@ bool DataFolder::holdsItsGroup(const AnsiString& path, const std::vector<AnsiStr
         if (GroupFile(static_cast<int>(i)) == path) name = groupNames[i];
     // A name that repeats cannot tell its group's lines from the other's.
     if (name.empty() || std::count(groupNames.begin(), groupNames.end(), name) != 1) return true;
-    const auto known = knownByName(name);
+    const std::vector<AnsiString> expected = expectedOf(name);
     bool holds = true;
     // An empty or missing file holds no other group's lines: a save there
     // makes a file that the merges of a deletion's undo or of a file left
     // behind take to its group.
-    if (known && !known->empty() && !lines.empty()) {
-        std::map<AnsiString, long long> have;
-        for (const AnsiString& l : lines) ++have[l];
-        size_t shared = 0;
-        for (const AnsiString& l : *known) {
-            const auto it = have.find(l);
-            if (it != have.end() && it->second > 0) {
-                --it->second;
-                ++shared;
-            }
-        }
-        holds = shared * 2 >= known->size();
-    }
+    if (!expected.empty() && !lines.empty()) holds = sharedLines(expected, lines) * 2 >= expected.size();
     loadUnsettled();
     if (!holds) {
         const auto [since, fresh] = unsettled_.emplace(name, now());

@@ -205,6 +205,12 @@ TEST_F(SyncTest, AGroupFileHoldingAnotherGroupsLinesIsNotTakenForItsGroup) {
     EXPECT_TRUE(data.HoldsItsGroup(data.GroupFile(0)));
     now += 1;
     EXPECT_TRUE(data.HoldsItsGroup(data.GroupFile(0))) << "now what is known of C";
+
+    // This machine's own adds, which the other computer may not have seen
+    // yet, are not looked for in its version.
+    data.SaveLines(data.GroupFile(0), {"c1", "m1", "m2", "m3"});
+    write(in("velpar1.txt"), "c1\r\nother\r\n");
+    EXPECT_TRUE(data.HoldsItsGroup(data.GroupFile(0)));
 }
 
 // A conflict between two groups' files under one number (the other
