@@ -601,19 +601,8 @@ AnsiString DataFolder::groupOfLines(const std::vector<AnsiString>& lines, const 
     // The group whose lines, as this machine last knew them by its name,
     // `lines` hold the most of; `fallback` unless another holds more.
     if (lines.empty()) return fallback;
-    std::map<AnsiString, long long> have;
-    for (const AnsiString& l : lines) ++have[l];
     const auto sharedWith = [&](const std::vector<AnsiString>& known) {
-        std::map<AnsiString, long long> left = have;
-        long long n = 0;
-        for (const AnsiString& l : known) {
-            const auto it = left.find(l);
-            if (it != left.end() && it->second > 0) {
-                --it->second;
-                ++n;
-            }
-        }
-        return n;
+        return static_cast<long long>(sharedLines(known, lines));
     };
     const auto shared = [&](const AnsiString& name) {
         const auto known = knownByName(name);
