@@ -221,7 +221,7 @@ std::optional<std::vector<AnsiString>> DataFolder::SaveLineViews(const AnsiStrin
     const auto found = known_.find(path);
     const std::optional<Known> before = found == known_.end() ? std::nullopt : std::optional<Known>(found->second);
     const bool mergeable = before && before->hasLines && isGroupFile(path);
-    const std::vector<AnsiString> namesBefore = path == Alias() ? names_ : std::vector<AnsiString>{};
+    const std::vector<AnsiString> namesBefore = synced_ && path == Alias() ? names_ : std::vector<AnsiString>{};
     try {
         // Another program's save can come at any moment: before the write
         // and in the moment before the rename. A group file then gets this
@@ -249,17 +249,17 @@ std::optional<std::vector<AnsiString>> DataFolder::SaveLineViews(const AnsiStrin
             remember(path, platform::StampOf(path), bytes, !merged);
             // Only where a file-sync engine keeps DATA: elsewhere there is
             // nothing to note, and no copy of a large file's lines to make.
-            if (isGroupFile(path) && synced_) {
+            if (synced_ && (isGroupFile(path) || path == Alias())) {
                 const std::vector<AnsiString> written =
                     merged ? *merged : std::vector<AnsiString>(lines.begin(), lines.end());
-                notePending(path, before && before->hasLines ? before->lines() : std::vector<AnsiString>{},
-                            std::vector<AnsiString>(lines.begin(), lines.end()));
-                keepByName(groupNameOf(path), written);
-            } else if (path == Alias() && synced_) {
-                const std::vector<AnsiString> written =
-                    merged ? *merged : std::vector<AnsiString>(lines.begin(), lines.end());
-                renamedGroups(namesBefore, written);
-                forgetNamesBut(written);
+                if (isGroupFile(path)) {
+                    notePending(path, before && before->hasLines ? before->lines() : std::vector<AnsiString>{},
+                                std::vector<AnsiString>(lines.begin(), lines.end()));
+                    keepByName(groupNameOf(path), written);
+                } else {
+                    renamedGroups(namesBefore, written);
+                    forgetNamesBut(written);
+                }
             }
             return merged;
         }

@@ -1,6 +1,7 @@
 // The data folder's half for several computers on one DATA through a
 // file-sync engine: the bases kept outside DATA, conflict copies and group
 // files left behind merged, and this machine's own changes kept until seen.
+// How a group is told by its lines is in data_folder_groups.cpp.
 #include "groups/deletion_journal.h"
 #include "platform/text_lines.h"
 #include "storage/data_folder.h"
@@ -9,10 +10,8 @@
 #include "storage/sync_names.h"
 
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QUuid>
 
 #include <algorithm>
@@ -77,279 +76,6 @@ AnsiString DataFolder::groupHolding(const std::vector<AnsiString>& lines, const 
         }
     }
     return best;
-}
-
-long long DataFolder::now() const { return Seconds ? Seconds() : QDateTime::currentSecsSinceEpoch(); }
-
-AnsiString DataFolder::byNameFile(const AnsiString& name) const {
-    const QByteArray digest =
-        QCryptographicHash::hash(QByteArray::fromStdString(name), QCryptographicHash::Sha1).toHex().left(16);
-    return state_ + "group." + digest.toStdString();
-}
-
-std::optional<std::vector<AnsiString>> DataFolder::knownByName(const AnsiString& name) const {
-    if (state_.empty()) return std::nullopt;
-    auto kept = keptLines(byNameFile(name));
-    // The name first: another name of the same digest is not this group.
-    if (!kept || kept->empty() || kept->front() != name) return std::nullopt;
-    kept->erase(kept->begin());
-    return kept;
-}
-
-void DataFolder::keepByName(const AnsiString& name, const std::vector<AnsiString>& lines) {
-    if (state_.empty() || !synced_ || name.empty()) return;
-    std::vector<AnsiString> out;
-    out.reserve(lines.size() + 1);
-    out.push_back(name);
-    out.insert(out.end(), lines.begin(), lines.end());
-    try {
-        platform::ReplaceWholeFile(byNameFile(name), platform::JoinLines(out));
-    } catch (const EFileError&) {
-        // Without it the group's file is only not checked.
-    }
-}
-
-void DataFolder::forgetNamesBut(const std::vector<AnsiString>& groupNames) {
-    if (state_.empty() || !synced_) return;
-    const std::set<AnsiString> keep(groupNames.begin(), groupNames.end());
-    for (const AnsiString& file : platform::FileNamesIn(state_)) {
-        if (file.compare(0, 6, "group.") != 0) continue;
-        try {
-            const std::vector<AnsiString> first =
-                platform::SplitLines(platform::ReadRegularFile(state_ + file, 4096).bytes);
-            if (!first.empty() && keep.count(first.front())) continue;
-        } catch (const EFileError&) {
-        }
-        platform::DeleteFile(state_ + file);
-    }
-    loadUnsettled();
-    bool dropped = false;
-    for (auto it = unsettled_.begin(); it != unsettled_.end();)
-        if (keep.count(it->first)) {
-            ++it;
-        } else {
-            it = unsettled_.erase(it);
-            dropped = true;
-        }
-    if (dropped) saveUnsettled();
-}
-
-void DataFolder::repairMisplaced(const std::vector<AnsiString>& groupNames, SyncChanges& changes) {
-    // A group file that has held another group's lines for a while: the
-    // engine put that group's version from another computer, which still
-    // numbered the groups the old way, over this one's. Its lines join
-    // their group, and the group of this number gets back its lines as
-    // this machine knew them.
-    if (state_.empty() || !synced_) return;
-    loadUnsettled();
-    for (size_t i = 0; i < groupNames.size(); ++i) {
-        const AnsiString& name = groupNames[i];
-        const AnsiString file = GroupFile(static_cast<int>(i));
-        // Read again where it changed since last looked at, or was not in
-        // place then.
-        const platform::FileStamp stampNow = platform::StampOf(file);
-        const auto looked = looked_.find(file);
-        if (!unsettled_.count(name) && looked != looked_.end() && looked->second == stampNow) continue;
-        looked_[file] = stampNow;
-        try {
-            platform::FileStamp stamp;
-            const std::vector<AnsiString> lines =
-                stampNow.exists ? readLines(file, stamp, false) : std::vector<AnsiString>{};
-            if (holdsItsGroup(file, lines, false)) continue;
-            if (now() - unsettled_[name] < RepairSeconds) continue;
-            // Only a version that holds none of what was known of the
-            // group: one that shares some is another computer's version of
-            // it, taken once it has stood long enough.
-            if (sharedLines(expectedOf(name), lines) > 0) continue;
-            const AnsiString owner = groupOfLines(lines, groupNames, name);
-            const std::vector<AnsiString> known = knownByName(name).value_or(std::vector<AnsiString>{});
-            if (owner == name) {
-                // No other group's either. A version that kept some of the
-                // group's lines is the other computer's deletion, taken
-                // once it has stood long enough; one that kept none but
-                // holds lines the group never had is another group's (one
-                // deleted meanwhile, say): both go into the file, nothing
-                // lost.
-                const std::set<AnsiString> had(known.begin(), known.end());
-                if (lines.empty() ||
-                    std::any_of(lines.begin(), lines.end(), [&](const AnsiString& l) { return had.count(l); }))
-                    continue;
-                const std::vector<AnsiString> both = UnionLines(known, lines);
-                platform::ReplaceWholeFile(resolve(file), platform::JoinLines(both));
-                remember(file, platform::StampOf(file), &both, false);
-                keepByName(name, both);
-                changes.groupFiles.insert(file);
-                unsettled_.erase(name);
-                saveUnsettled();
-                continue;
-            }
-            if (!owner.empty()) {
-                const auto at = std::find(groupNames.begin(), groupNames.end(), owner);
-                const AnsiString ownerFile = GroupFile(static_cast<int>(at - groupNames.begin()));
-                const std::vector<AnsiString> theirs = platform::StampOf(ownerFile).exists
-                                                           ? readLines(ownerFile, stamp, false)
-                                                           : std::vector<AnsiString>{};
-                if (!holdsItsGroup(ownerFile, theirs, false)) continue; // that one not in place either: later
-                const std::vector<AnsiString> joined = UnionLines(theirs, lines);
-                if (joined != theirs) {
-                    platform::ReplaceWholeFile(resolve(ownerFile), platform::JoinLines(joined));
-                    remember(ownerFile, platform::StampOf(ownerFile), &joined, false);
-                    changes.groupFiles.insert(ownerFile);
-                }
-            }
-            platform::ReplaceWholeFile(resolve(file), platform::JoinLines(known));
-            remember(file, platform::StampOf(file), &known, false);
-            changes.groupFiles.insert(file);
-            unsettled_.erase(name);
-            saveUnsettled();
-        } catch (const EFileError& e) {
-            tell(file, e.Message());
-        }
-    }
-}
-
-void DataFolder::learnGroups(const std::vector<AnsiString>& groupNames) {
-    // Each group's lines by its name, for the groups this machine has not
-    // read yet: what tells a group's file from another's.
-    if (state_.empty() || !synced_) return;
-    for (size_t i = 0; i < groupNames.size(); ++i) {
-        const AnsiString& name = groupNames[i];
-        if (name.empty() || std::count(groupNames.begin(), groupNames.end(), name) != 1 ||
-            platform::FileExists(byNameFile(name)))
-            continue;
-        const AnsiString file = GroupFile(static_cast<int>(i));
-        try {
-            platform::FileStamp stamp;
-            if (platform::StampOf(file).exists) keepByName(name, readLines(file, stamp, false));
-        } catch (const EFileError&) {
-        }
-    }
-}
-
-void DataFolder::keepGone(const AnsiString& name) {
-    if (state_.empty() || !synced_) return;
-    const auto known = knownByName(name);
-    if (!known || known->empty()) return;
-    std::vector<AnsiString> out{name};
-    out.insert(out.end(), known->begin(), known->end());
-    try {
-        const AnsiString file = byNameFile(name);
-        platform::ReplaceWholeFile(state_ + "gone." + file.substr(file.rfind('.') + 1), platform::JoinLines(out));
-    } catch (const EFileError&) {
-        return;
-    }
-    QDir dir(platform::PathToQt(state_));
-    const QFileInfoList gone = dir.entryInfoList({"gone.*"}, QDir::Files, QDir::Time);
-    for (int i = 20; i < gone.size(); ++i) QFile::remove(gone[i].filePath());
-}
-
-std::vector<std::vector<AnsiString>> DataFolder::goneGroups() const {
-    std::vector<std::vector<AnsiString>> out;
-    if (state_.empty()) return out;
-    for (const AnsiString& file : platform::FileNamesIn(state_)) {
-        if (file.compare(0, 5, "gone.") != 0) continue;
-        auto kept = keptLines(state_ + file);
-        if (!kept || kept->size() < 2) continue;
-        kept->erase(kept->begin());
-        out.push_back(std::move(*kept));
-    }
-    return out;
-}
-
-void DataFolder::renamedGroups(const std::vector<AnsiString>& before, const std::vector<AnsiString>& after) {
-    if (before.size() != after.size()) return;
-    for (size_t i = 0; i < before.size(); ++i) {
-        if (before[i] == after[i]) continue;
-        if (const auto kept = knownByName(before[i])) keepByName(after[i], *kept);
-    }
-}
-
-void DataFolder::loadUnsettled() {
-    if (unsettledLoaded_ || state_.empty()) return;
-    unsettledLoaded_ = true;
-    const auto kept = keptLines(state_ + "unsettled");
-    if (!kept) return;
-    // "SECONDS NAME"
-    for (const AnsiString& l : *kept) {
-        const auto space = l.find(' ');
-        if (space == AnsiString::npos) continue;
-        unsettled_[l.substr(space + 1)] = std::strtoll(l.c_str(), nullptr, 10);
-    }
-}
-
-void DataFolder::saveUnsettled() {
-    if (state_.empty()) return;
-    std::vector<AnsiString> out;
-    for (const auto& [name, since] : unsettled_) out.push_back(std::to_string(since) + " " + name);
-    try {
-        platform::ReplaceWholeFile(state_ + "unsettled", platform::JoinLines(out));
-    } catch (const EFileError&) {
-    }
-}
-
-size_t DataFolder::sharedLines(const std::vector<AnsiString>& a, const std::vector<AnsiString>& b) {
-    std::map<AnsiString, long long> have;
-    for (const AnsiString& l : b) ++have[l];
-    size_t shared = 0;
-    for (const AnsiString& l : a) {
-        const auto it = have.find(l);
-        if (it != have.end() && it->second > 0) {
-            --it->second;
-            ++shared;
-        }
-    }
-    return shared;
-}
-
-std::vector<AnsiString> DataFolder::expectedOf(const AnsiString& name) {
-    // What a version from outside should hold of the group: what this
-    // machine knew of it, less what it added itself and the other computer
-    // may not have seen yet.
-    std::vector<AnsiString> expected = knownByName(name).value_or(std::vector<AnsiString>{});
-    loadPending();
-    if (const auto p = pending_.find(name); p != pending_.end())
-        for (const AnsiString& l : p->second.added)
-            if (const auto at = std::find(expected.begin(), expected.end(), l); at != expected.end())
-                expected.erase(at);
-    return expected;
-}
-
-bool DataFolder::holdsItsGroup(const AnsiString& path, const std::vector<AnsiString>& lines, bool keep) {
-    if (!synced_ || state_.empty() || !isGroupFile(path)) return true;
-    const std::vector<AnsiString> groupNames = currentNames();
-    AnsiString name;
-    for (size_t i = 0; i < groupNames.size(); ++i)
-        if (GroupFile(static_cast<int>(i)) == path) name = groupNames[i];
-    // A name that repeats cannot tell its group's lines from the other's.
-    if (name.empty() || std::count(groupNames.begin(), groupNames.end(), name) != 1) return true;
-    const std::vector<AnsiString> expected = expectedOf(name);
-    bool holds = true;
-    // An empty or missing file holds no other group's lines: a save there
-    // makes a file that the merges of a deletion's undo or of a file left
-    // behind take to its group.
-    if (!expected.empty() && !lines.empty()) holds = sharedLines(expected, lines) * 2 >= expected.size();
-    loadUnsettled();
-    if (!holds) {
-        const auto [since, fresh] = unsettled_.emplace(name, now());
-        if (fresh) saveUnsettled();
-        if (now() - since->second < SettleSeconds) return false;
-        // So long: another computer changed the group itself that much.
-    }
-    if (unsettled_.erase(name)) saveUnsettled();
-    if (keep) keepByName(name, lines);
-    return true;
-}
-
-bool DataFolder::HoldsItsGroup(const AnsiString& path) {
-    if (!synced_ || state_.empty()) return true;
-    platform::FileStamp stamp;
-    try {
-        const std::vector<AnsiString> lines =
-            platform::StampOf(path).exists ? readLines(path, stamp, false) : std::vector<AnsiString>{};
-        return holdsItsGroup(path, lines, false);
-    } catch (const EFileError&) {
-        return true; // the save itself says why it cannot read it
-    }
 }
 
 void DataFolder::loadPending() {
@@ -580,98 +306,6 @@ void DataFolder::tell(const AnsiString& key, const AnsiString& message) {
     if (told_.insert(key).second && Notify) Notify(message);
 }
 
-bool DataFolder::ofGoneGroup(const std::vector<AnsiString>& lines, const std::vector<AnsiString>& groupNames) const {
-    // More of its lines were a deleted group's than any group's now.
-    const std::set<AnsiString> have(lines.begin(), lines.end());
-    const auto shared = [&](const std::vector<AnsiString>& known) {
-        long long n = 0;
-        for (const AnsiString& l : known) n += have.count(l) ? 1 : 0;
-        return n;
-    };
-    long long gone = 0;
-    for (const auto& g : goneGroups()) gone = std::max(gone, shared(g));
-    if (gone == 0) return false;
-    for (const AnsiString& name : groupNames)
-        if (const auto known = knownByName(name); known && shared(*known) >= gone) return false;
-    return true;
-}
-
-AnsiString DataFolder::groupOfLines(const std::vector<AnsiString>& lines, const std::vector<AnsiString>& groupNames,
-                                    const AnsiString& fallback) const {
-    // The group whose lines, as this machine last knew them by its name,
-    // `lines` hold the most of; `fallback` unless another holds more.
-    if (lines.empty()) return fallback;
-    const auto sharedWith = [&](const std::vector<AnsiString>& known) {
-        return static_cast<long long>(sharedLines(known, lines));
-    };
-    const auto shared = [&](const AnsiString& name) {
-        const auto known = knownByName(name);
-        return known ? sharedWith(*known) : 0LL;
-    };
-    AnsiString best = fallback;
-    long long most = shared(fallback);
-    for (const AnsiString& name : std::set<AnsiString>(groupNames.begin(), groupNames.end())) {
-        if (name == fallback || std::count(groupNames.begin(), groupNames.end(), name) != 1) continue;
-        const long long n = shared(name);
-        if (n > most) {
-            most = n;
-            best = name;
-        }
-    }
-    // A version of a group deleted here: "", it goes with its group.
-    for (const auto& gone : goneGroups())
-        if (sharedWith(gone) > most) return {};
-    return best;
-}
-
-bool DataFolder::mergeGroupCopyByName(const AnsiString& original, const AnsiString& copy, SyncChanges& changes) {
-    // The two versions of a synced folder's group file, each given to the
-    // group it is a version of: while another computer renumbers, the
-    // engine can find a conflict between two groups' files under one
-    // number, and the group the names put there may be in neither.
-    const std::vector<AnsiString> groupNames = currentNames();
-    const int at = GroupNumber(original) - 1;
-    if (at < 0 || at >= static_cast<int>(groupNames.size())) return false;
-    const AnsiString name = groupNames[static_cast<size_t>(at)];
-    if (std::count(groupNames.begin(), groupNames.end(), name) != 1) return false;
-    const AnsiString path = dir_ + original;
-    platform::FileStamp stamp;
-    const std::vector<AnsiString> ours =
-        platform::StampOf(path).exists ? readLines(path, stamp, false) : std::vector<AnsiString>{};
-    const std::vector<AnsiString> theirs = readLines(dir_ + copy, stamp, false);
-    const AnsiString oursIn = groupOfLines(ours, groupNames, name);
-    const AnsiString theirsIn = groupOfLines(theirs, groupNames, name);
-    if (oursIn == name && theirsIn == name) return false; // both the group's: merged as such
-    std::optional<std::vector<AnsiString>> forName;
-    for (const auto& [lines, group] : {std::pair{&ours, oursIn}, std::pair{&theirs, theirsIn}}) {
-        if (group.empty()) continue; // of a group deleted here
-        if (group == name) {
-            forName = forName ? UnionLines(*forName, *lines) : *lines;
-            continue;
-        }
-        // Its lines join its group's file.
-        const auto other = std::find(groupNames.begin(), groupNames.end(), group);
-        const AnsiString file = GroupFile(static_cast<int>(other - groupNames.begin()));
-        const std::vector<AnsiString> now =
-            platform::StampOf(file).exists ? readLines(file, stamp, false) : std::vector<AnsiString>{};
-        const std::vector<AnsiString> merged = UnionLines(now, *lines);
-        if (merged != now) {
-            platform::ReplaceWholeFile(resolve(file), platform::JoinLines(merged));
-            remember(file, platform::StampOf(file), &merged, false);
-            changes.groupFiles.insert(file);
-        }
-    }
-    // Neither is the group's: its lines as this machine knew them.
-    if (!forName) forName = knownByName(name).value_or(std::vector<AnsiString>{});
-    if (*forName != ours) {
-        platform::ReplaceWholeFile(resolve(path), platform::JoinLines(*forName));
-        changes.groupFiles.insert(path);
-    }
-    remember(path, platform::StampOf(path), &*forName, false);
-    platform::DeleteFile(dir_ + copy);
-    return true;
-}
-
 bool DataFolder::mergeGroupCopy(const AnsiString& original, const AnsiString& copy) {
     // Ours, theirs and the last version this machine saw; without one,
     // every line of either. Theirs goes to the group it is a version of.
@@ -716,39 +350,34 @@ bool DataFolder::mergeOrphan(int number, const std::vector<AnsiString>& groupNam
         if (!before || static_cast<int>(before->size()) < number) continue;
         target = FindGroupAgain(*before, number - 1, groupNames);
     }
-    // Another computer's save into a deleted group: it goes with it.
+    // A leftover that the next new group of that number takes over, as it
+    // always did; in a synced folder its lines may still tell its group.
+    if (target < 0 && !synced_) return false;
+    platform::FileStamp stamp;
+    const std::vector<AnsiString> theirs = readLines(dir_ + orphan, stamp, false);
+    AnsiString targetFile;
     if (synced_) {
-        platform::FileStamp seen;
-        const std::vector<AnsiString> lines = readLines(dir_ + orphan, seen, false);
-        if (!lines.empty() && ofGoneGroup(lines, groupNames)) {
+        // Another computer's save into a deleted group: it goes with it.
+        if (!theirs.empty() && ofGoneGroup(theirs, groupNames)) {
             platform::DeleteFile(dir_ + orphan);
             moveBase(orphan, {});
             return true;
         }
-    }
-    // A file no name this machine knew stood for, in a synced folder: the
-    // lines of a group this machine knows go to it.
-    if (target < 0 && synced_) {
-        platform::FileStamp seen;
-        const std::vector<AnsiString> lines = readLines(dir_ + orphan, seen, false);
-        const AnsiString owner = groupOfLines(lines, groupNames, AnsiString());
+        // The group whose lines it holds, also where no name this machine
+        // knew stood for its number.
+        const AnsiString owner =
+            groupOfLines(theirs, groupNames, target < 0 ? AnsiString() : groupNames[static_cast<size_t>(target)]);
         const auto at = std::find(groupNames.begin(), groupNames.end(), owner);
-        if (!owner.empty() && at != groupNames.end()) target = static_cast<int>(at - groupNames.begin());
+        if (!owner.empty() && at != groupNames.end()) {
+            target = static_cast<int>(at - groupNames.begin());
+            targetFile = GroupFile(target);
+        }
     }
-    // Else a leftover that the next new group of that number takes over,
-    // as it always did.
     if (target < 0) return false;
-    platform::FileStamp stamp;
-    const std::vector<AnsiString> theirs = readLines(dir_ + orphan, stamp, false);
     // The group it shares its lines with, where that is another than the
     // names say.
-    AnsiString targetFile = groupHolding(theirs, GroupFile(target), dir_ + orphan);
-    if (synced_) {
-        const AnsiString owner = groupOfLines(theirs, groupNames, groupNames[static_cast<size_t>(target)]);
-        const auto at = std::find(groupNames.begin(), groupNames.end(), owner);
-        if (at != groupNames.end()) targetFile = GroupFile(static_cast<int>(at - groupNames.begin()));
-        if (!HoldsItsGroup(targetFile)) return false; // not in place yet: later
-    }
+    if (targetFile.empty()) targetFile = groupHolding(theirs, GroupFile(target), dir_ + orphan);
+    if (synced_ && !HoldsItsGroup(targetFile)) return false; // not in place yet: later
     const std::vector<AnsiString> ours =
         platform::StampOf(targetFile).exists ? readLines(targetFile, stamp, false) : std::vector<AnsiString>{};
     // The group's file must already stand where the names say: while the

@@ -49,10 +49,9 @@ bool TForm1::GroupFileArrived() {
     // can hold another group's lines. A save then would file the change
     // with them.
     if (SelectedGroupCount() != 1 || Data.HoldsItsGroup(CurrentGroupFile)) return true;
-    const std::vector<AnsiString> names = ListBox2->Items()->Lines();
-    const AnsiString name = CurrentGroup >= 0 && CurrentGroup < static_cast<int>(names.size())
-                                ? names[static_cast<size_t>(CurrentGroup)]
-                                : "";
+    TStrings* groups = ListBox2->Items();
+    const AnsiString name =
+        CurrentGroup >= 0 && CurrentGroup < groups->Count() ? groups->Strings(CurrentGroup) : AnsiString();
     Application->ShowMessage(platform::Cp1250("Skupinu „") + name +
                              platform::Cp1250("“ práve presúva iný počítač a jej súbor ešte neprišiel celý. "
                                               "Zmena sa neuložila; zopakuj ju o chvíľu."));
