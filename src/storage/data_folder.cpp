@@ -84,9 +84,15 @@ void DataFolder::remember(const AnsiString& path, const platform::FileStamp& sta
     if (!bytes || state_.empty() || path.compare(0, dir_.size(), dir_) != 0) return;
     // Every version of the names this machine knew, its own among them.
     if (path == Alias()) {
+        const auto before = names(0); // also from an earlier run
         keepNames(names_);
-        // What was known of groups gone: a new group of the same name is another.
-        if (!own) forgetNamesBut(names_);
+        if (!own) {
+            // Groups renamed or deleted on another computer: what was known
+            // of them follows the new name, or tells a version of a deleted
+            // group. Then a new group of the same name is another.
+            if (before) changedElsewhere(*before, names_);
+            forgetNamesBut(names_);
+        }
     }
     // The base of a merge is the last version that came from outside: this
     // machine's own saves are the changes a merge applies to it.

@@ -189,6 +189,7 @@ private:
     void keepGone(const AnsiString& name); // a group deleted here, the last twenty
     std::vector<std::vector<AnsiString>> goneGroups() const;
     void renamedGroups(const std::vector<AnsiString>& before, const std::vector<AnsiString>& after);
+    void changedElsewhere(const std::vector<AnsiString>& before, const std::vector<AnsiString>& after);
     std::map<AnsiString, long long> unsettled_;
     std::map<AnsiString, platform::FileStamp> looked_; // group files as last looked at for the above
     bool unsettledLoaded_ = false;
@@ -260,6 +261,7 @@ private:
     void moveBase(const AnsiString& from, const AnsiString& to); // "" to: dropped
     void tell(const AnsiString& key, const AnsiString& message);
     bool mergeGroupCopy(const AnsiString& original, const AnsiString& copy);
+    // True where done with: merged, or left to wait for the files to follow.
     bool mergeGroupCopyByName(const AnsiString& original, const AnsiString& copy, SyncChanges& changes);
     bool ofGoneGroup(const std::vector<AnsiString>& lines, const std::vector<AnsiString>& groupNames) const;
     AnsiString groupOfLines(const std::vector<AnsiString>& lines, const std::vector<AnsiString>& groupNames,

@@ -56,13 +56,17 @@ void DataFolder::keepByName(const AnsiString& name, const std::vector<AnsiString
 void DataFolder::forgetNamesBut(const std::vector<AnsiString>& groupNames) {
     if (state_.empty() || !synced_) return;
     const std::set<AnsiString> keep(groupNames.begin(), groupNames.end());
+    // What is known of a group by a name no longer there goes; a group by a
+    // name there again is not gone.
     for (const AnsiString& file : platform::FileNamesIn(state_)) {
-        if (file.compare(0, 6, "group.") != 0) continue;
+        const bool known = file.compare(0, 6, "group.") == 0, gone = file.compare(0, 5, "gone.") == 0;
+        if (!known && !gone) continue;
         try {
             const std::vector<AnsiString> first =
                 platform::SplitLines(platform::ReadRegularFile(state_ + file, 4096).bytes);
-            if (!first.empty() && keep.count(first.front())) continue;
+            if (!first.empty() && keep.count(first.front()) == (known ? 1u : 0u)) continue;
         } catch (const EFileError&) {
+            if (gone) continue;
         }
         platform::DeleteFile(state_ + file);
     }
@@ -101,12 +105,12 @@ void DataFolder::repairMisplaced(const std::vector<AnsiString>& groupNames, Sync
                 stampNow.exists ? readLines(file, stamp, false) : std::vector<AnsiString>{};
             if (holdsItsGroup(file, lines, false)) continue;
             if (now() - unsettled_[name] < RepairSeconds) continue;
-            // Only a version that holds none of what was known of the
-            // group: one that shares some is another computer's version of
-            // it, taken once it has stood long enough.
-            if (sharedLines(expectedOf(name), lines) > 0) continue;
             const AnsiString owner = groupOfLines(lines, groupNames, name);
             const std::vector<AnsiString> known = knownByName(name).value_or(std::vector<AnsiString>{});
+            // A version that shares some of what was known of the group and
+            // no more of another's is another computer's version of it,
+            // taken once it has stood long enough.
+            if (owner == name && sharedLines(expectedOf(name), lines) > 0) continue;
             if (owner == name) {
                 // No other group's either. A version that kept some of the
                 // group's lines is the other computer's deletion, taken
@@ -134,7 +138,9 @@ void DataFolder::repairMisplaced(const std::vector<AnsiString>& groupNames, Sync
                                                            ? readLines(ownerFile, stamp, false)
                                                            : std::vector<AnsiString>{};
                 if (!holdsItsGroup(ownerFile, theirs, false)) continue; // that one not in place either: later
-                const std::vector<AnsiString> joined = UnionLines(theirs, lines);
+                // What was known of this group stays with it; the rest is
+                // the other's.
+                const std::vector<AnsiString> joined = UnionLines(theirs, Without(lines, known));
                 if (joined != theirs) {
                     platform::ReplaceWholeFile(resolve(ownerFile), platform::JoinLines(joined));
                     remember(ownerFile, platform::StampOf(ownerFile), &joined, false);
@@ -208,6 +214,23 @@ void DataFolder::renamedGroups(const std::vector<AnsiString>& before, const std:
     }
 }
 
+void DataFolder::changedElsewhere(const std::vector<AnsiString>& before, const std::vector<AnsiString>& after) {
+    if (state_.empty() || !synced_ || before.empty() || before == after) return;
+    // One name changed in place: a rename.
+    if (before.size() == after.size()) {
+        size_t changed = 0;
+        for (size_t i = 0; i < before.size(); ++i) changed += before[i] != after[i] ? 1 : 0;
+        if (changed == 1) {
+            renamedGroups(before, after);
+            return;
+        }
+    }
+    // Any other name that left the list went with its group.
+    const std::set<AnsiString> now(after.begin(), after.end());
+    for (const AnsiString& name : std::set<AnsiString>(before.begin(), before.end()))
+        if (!now.count(name)) keepGone(name);
+}
+
 void DataFolder::loadUnsettled() {
     if (unsettledLoaded_ || state_.empty()) return;
     unsettledLoaded_ = true;
@@ -277,7 +300,10 @@ bool DataFolder::holdsItsGroup(const AnsiString& path, const std::vector<AnsiStr
         const auto [since, fresh] = unsettled_.emplace(name, now());
         if (fresh) saveUnsettled();
         if (now() - since->second < SettleSeconds) return false;
-        // So long: another computer changed the group itself that much.
+        // So long: another computer changed the group itself that much,
+        // unless its lines are more another group's (or a deleted one's)
+        // than this one's; such a file is put right instead.
+        if (groupOfLines(lines, groupNames, name) != name) return false;
     }
     if (unsettled_.erase(name)) saveUnsettled();
     if (keep) keepByName(name, lines);
@@ -353,6 +379,18 @@ bool DataFolder::mergeGroupCopyByName(const AnsiString& original, const AnsiStri
     const AnsiString oursIn = groupOfLines(ours, groupNames, name);
     const AnsiString theirsIn = groupOfLines(theirs, groupNames, name);
     if (oursIn == name && theirsIn == name) return false; // both the group's: merged as such
+    const auto fileOf = [&](const AnsiString& group) {
+        const auto other = std::find(groupNames.begin(), groupNames.end(), group);
+        return GroupFile(static_cast<int>(other - groupNames.begin()));
+    };
+    // Another group's version joins that group's file only once it stands
+    // there: until then the copy waits, and nothing is written from names
+    // that are still on their way.
+    for (const AnsiString& group : {oursIn, theirsIn}) {
+        if (group.empty() || group == name) continue;
+        const AnsiString file = fileOf(group);
+        if (!HoldsItsGroup(file)) return true;
+    }
     std::optional<std::vector<AnsiString>> forName;
     for (const auto& [lines, group] : {std::pair{&ours, oursIn}, std::pair{&theirs, theirsIn}}) {
         if (group.empty()) continue; // of a group deleted here
@@ -361,8 +399,7 @@ bool DataFolder::mergeGroupCopyByName(const AnsiString& original, const AnsiStri
             continue;
         }
         // Its lines join its group's file.
-        const auto other = std::find(groupNames.begin(), groupNames.end(), group);
-        const AnsiString file = GroupFile(static_cast<int>(other - groupNames.begin()));
+        const AnsiString file = fileOf(group);
         const std::vector<AnsiString> now =
             platform::StampOf(file).exists ? readLines(file, stamp, false) : std::vector<AnsiString>{};
         const std::vector<AnsiString> merged = UnionLines(now, *lines);

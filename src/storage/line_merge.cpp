@@ -36,18 +36,24 @@ std::vector<AnsiString> MergeLines(const std::vector<AnsiString>& base, const st
     return merged;
 }
 
-std::vector<AnsiString> UnionLines(const std::vector<AnsiString>& a, const std::vector<AnsiString>& b) {
-    std::unordered_map<AnsiString, long long> inA;
-    for (const AnsiString& l : a) ++inA[l];
-    std::vector<AnsiString> merged = a;
-    for (const AnsiString& l : b) {
-        auto it = inA.find(l);
-        if (it != inA.end() && it->second > 0) {
+std::vector<AnsiString> Without(const std::vector<AnsiString>& a, const std::vector<AnsiString>& b) {
+    std::unordered_map<AnsiString, long long> inB;
+    for (const AnsiString& l : b) ++inB[l];
+    std::vector<AnsiString> left;
+    for (const AnsiString& l : a) {
+        auto it = inB.find(l);
+        if (it != inB.end() && it->second > 0) {
             --it->second;
             continue;
         }
-        merged.push_back(l);
+        left.push_back(l);
     }
+    return left;
+}
+
+std::vector<AnsiString> UnionLines(const std::vector<AnsiString>& a, const std::vector<AnsiString>& b) {
+    std::vector<AnsiString> merged = a;
+    for (AnsiString& l : Without(b, a)) merged.push_back(std::move(l));
     return merged;
 }
 

@@ -290,6 +290,60 @@ TEST_F(SyncTest, AGroupFileHoldingAnotherGroupsVersionIsPutRight) {
     now += storage::DataFolder::RepairSeconds;
     data.MergeSyncedCopies();
     EXPECT_EQ(read(in("velpar3.txt")), "n1\r\nn2\r\nx1\r\n");
+
+    // More of P's lines than of N's: never taken for N's, however long it
+    // stands; N keeps its own, P gets the rest.
+    write(in("velpar3.txt"), "n1\r\np1\r\np2\r\npnew2\r\n");
+    EXPECT_FALSE(data.HoldsItsGroup(data.GroupFile(2)));
+    now += storage::DataFolder::SettleSeconds;
+    EXPECT_FALSE(data.HoldsItsGroup(data.GroupFile(2)));
+    data.MergeSyncedCopies();
+    EXPECT_EQ(read(in("velpar1.txt")), "p1\r\np2\r\npnew\r\npnew2\r\n");
+    EXPECT_EQ(read(in("velpar3.txt")), "n1\r\nn2\r\nx1\r\n");
+    EXPECT_TRUE(data.HoldsItsGroup(data.GroupFile(2)));
+}
+
+// Groups renamed or deleted on another computer, as its ALIAS arrives:
+// what was known of a renamed group follows its new name, and the versions
+// of a deleted group (this machine's saves into it before it knew) go with
+// it instead of into the group that now has its number.
+TEST_F(SyncTest, WhatWasKnownOfAGroupFollowsARenameOrDeletionElsewhere) {
+    ASSERT_TRUE(QDir(QString::fromStdString(in(""))).mkdir(".stfolder"));
+    data.SetStateFolder(tmp.path().toStdString() + "/state/");
+    write(in("ALIAS"), "P\r\nG\r\nD\r\n");
+    write(in("velpar1.txt"), "p1\r\np2\r\n");
+    write(in("velpar2.txt"), "g1\r\ng2\r\n");
+    write(in("velpar3.txt"), "d1\r\nd2\r\n");
+    seen("ALIAS");
+    data.MergeSyncedCopies();
+
+    write(in("ALIAS"), "P\r\nH\r\nD\r\n");
+    seen("ALIAS");
+    write(in("velpar2.txt"), "d1\r\nd2\r\n");
+    EXPECT_FALSE(data.HoldsItsGroup(data.GroupFile(1))) << "H is G renamed: not D's lines";
+    write(in("velpar2.txt"), "g1\r\ng2\r\n");
+    EXPECT_TRUE(data.HoldsItsGroup(data.GroupFile(1)));
+
+    // H deleted elsewhere: D's file moved to 2 there; this machine's save to
+    // H under 2 lost the conflict, and another stands beyond the names.
+    write(in("ALIAS"), "P\r\nD\r\n");
+    seen("ALIAS");
+    const std::string copy = "velpar2.sync-conflict-20261225-101010-ABCDEFG.txt";
+    write(in("velpar2.txt"), "d1\r\nd2\r\n");
+    write(in(copy), "g1\r\ng2\r\nmine\r\n");
+    write(in("velpar3.txt"), "g1\r\ng2\r\nmine2\r\n");
+    data.MergeSyncedCopies();
+    EXPECT_EQ(read(in("velpar1.txt")), "p1\r\np2\r\n");
+    EXPECT_EQ(read(in("velpar2.txt")), "d1\r\nd2\r\n");
+    EXPECT_FALSE(exists(copy));
+    EXPECT_FALSE(exists("velpar3.txt"));
+
+    // A name back in the list is not a deleted group's.
+    write(in("ALIAS"), "P\r\nD\r\nH\r\n");
+    seen("ALIAS");
+    write(in("velpar3.txt"), "g1\r\ng2\r\nmine3\r\n");
+    data.MergeSyncedCopies();
+    EXPECT_EQ(read(in("velpar3.txt")), "g1\r\ng2\r\nmine3\r\n");
 }
 
 // Outside a synced folder another program's edit is simply the group's.

@@ -229,7 +229,7 @@ check_sides() {
         [ "$sideUnexpected" -gt "$UNEXPECTED" ] && UNEXPECTED=$sideUnexpected
         [ "$sideConflicts" -gt "$CONFLICTS" ] && CONFLICTS=$sideConflicts
     done
-    sync_data_equal || why="$why; DATA of A and B differ: $(diff -rq -x .stfolder -x .stignore -x '.syncthing.*.tmp' "$WORK/A/DATA" "$WORK/B/DATA" 2>&1 | tr '\n' ' ')"
+    sync_data_equal || why="$why; DATA of A and B differ: $(diff -rq -x .stfolder -x .stignore -x '.syncthing.*.tmp' "$WORK/A/DATA" "$WORK/B/DATA" 2>&1 | tr '\n' ' ' || true)"
     if [ -s "$WORK/refused" ]; then
         refused="$(tr '\n' ';' <"$WORK/refused")"
         why="$why; a start was refused: $refused"
