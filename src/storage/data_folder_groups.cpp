@@ -170,7 +170,12 @@ void DataFolder::learnGroups(const std::vector<AnsiString>& groupNames) {
         const AnsiString file = GroupFile(static_cast<int>(i));
         try {
             platform::FileStamp stamp;
-            if (platform::StampOf(file).exists) keepByName(name, readLines(file, stamp, false));
+            if (!platform::StampOf(file).exists) continue;
+            const std::vector<AnsiString> lines = readLines(file, stamp, false);
+            // Another group's lines under the new name's number (the names
+            // came ahead of the files) are not learnt for it: later.
+            if (!lines.empty() && groupOfLines(lines, groupNames, name) != name) continue;
+            keepByName(name, lines);
         } catch (const EFileError&) {
         }
     }
@@ -294,7 +299,13 @@ bool DataFolder::holdsItsGroup(const AnsiString& path, const std::vector<AnsiStr
     // An empty or missing file holds no other group's lines: a save there
     // makes a file that the merges of a deletion's undo or of a file left
     // behind take to its group.
-    if (!expected.empty() && !lines.empty()) holds = sharedLines(expected, lines) * 2 >= expected.size();
+    if (!lines.empty()) {
+        const size_t shared = sharedLines(expected, lines);
+        if (!expected.empty()) holds = shared * 2 >= expected.size();
+        // Mostly lines this machine never knew of the group (a group made
+        // lately knows few): they may be another group's.
+        if (holds && shared * 2 < lines.size()) holds = groupOfLines(lines, groupNames, name) == name;
+    }
     loadUnsettled();
     if (!holds) {
         const auto [since, fresh] = unsettled_.emplace(name, now());

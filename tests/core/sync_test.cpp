@@ -211,6 +211,31 @@ TEST_F(SyncTest, AGroupFileHoldingAnotherGroupsLinesIsNotTakenForItsGroup) {
     data.SaveLines(data.GroupFile(0), {"c1", "m1", "m2", "m3"});
     write(in("velpar1.txt"), "c1\r\nother\r\n");
     EXPECT_TRUE(data.HoldsItsGroup(data.GroupFile(0)));
+
+    // A group made lately knows little of itself: a version that is
+    // another group's is told by that group's lines.
+    write(in("ALIAS"), "C\r\nE\r\n");
+    write(in("velpar2.txt"), "");
+    for (const char* n : {"ALIAS", "velpar1.txt", "velpar2.txt"}) seen(n);
+    data.SaveLines(data.GroupFile(1), {"e1"});
+    write(in("velpar2.txt"), "c1\r\nother\r\n");
+    EXPECT_FALSE(data.HoldsItsGroup(data.GroupFile(1))) << "C's lines";
+    write(in("velpar2.txt"), "e1\r\ne2\r\ne3\r\n");
+    EXPECT_TRUE(data.HoldsItsGroup(data.GroupFile(1))) << "the other computer's adds";
+
+    // A group made elsewhere whose name comes ahead of the files: what its
+    // number holds meanwhile, another group's lines, is not learnt for it.
+    write(in("ALIAS"), "C\r\nE\r\nN\r\n");
+    write(in("velpar3.txt"), "e1\r\ne2\r\ne3\r\n");
+    seen("ALIAS");
+    data.MergeSyncedCopies();
+    EXPECT_FALSE(data.HoldsItsGroup(data.GroupFile(2)));
+    write(in("velpar3.txt"), "");
+    data.MergeSyncedCopies();
+    write(in("velpar3.txt"), "n1\r\n");
+    EXPECT_TRUE(data.HoldsItsGroup(data.GroupFile(2)));
+    write(in("velpar3.txt"), "e1\r\ne2\r\ne3\r\n");
+    EXPECT_FALSE(data.HoldsItsGroup(data.GroupFile(2))) << "N learnt as it stood, empty";
 }
 
 // A conflict between two groups' files under one number (the other
