@@ -175,6 +175,7 @@ private:
     struct Pending {
         std::vector<AnsiString> added, deleted;
         platform::FileStamp written; // this machine's last version of the file
+        long long seen = 0;          // first seen whole from outside (seconds), or 0
     };
     std::map<AnsiString, Pending> pending_;
     // Of each group by name, its lines as this machine last knew them, in

@@ -97,6 +97,7 @@ void DataFolder::loadPending() {
             if (std::sscanf(l.c_str() + 1, "%llu %llu %llu %lld %lld", &d, &i, &s, &m, &c) == 5)
                 p->written = platform::FileStamp{true, d, i, s, m, c};
         }
+        if (l[0] == '!') p->seen = std::strtoll(l.c_str() + 1, nullptr, 10);
     }
 }
 
@@ -109,6 +110,7 @@ void DataFolder::savePending() {
         const platform::FileStamp& w = p.written;
         out.push_back("@" + std::to_string(w.device) + " " + std::to_string(w.inode) + " " + std::to_string(w.size) +
                       " " + std::to_string(w.modifiedNs) + " " + std::to_string(w.changedNs));
+        if (p.seen != 0) out.push_back("!" + std::to_string(p.seen));
         for (const AnsiString& l : p.added) out.push_back("+" + l);
         for (const AnsiString& l : p.deleted) out.push_back("-" + l);
     }
@@ -142,7 +144,9 @@ void DataFolder::notePending(const AnsiString& path, const std::vector<AnsiStrin
             if (!takeOut(p.added, line)) p.deleted.push_back(line);
         any = any || n != 0;
     }
-    if (any) savePending();
+    if (!any) return;
+    p.seen = 0; // the new change is still to be seen
+    savePending();
 }
 
 bool DataFolder::reconcile(const AnsiString& path, std::vector<AnsiString>& lines) {
@@ -171,11 +175,20 @@ bool DataFolder::reconcile(const AnsiString& path, std::vector<AnsiString>& line
         changed = true;
     }
     if (!changed) {
-        // Seen in a version from outside: done with.
-        pending_.erase(it);
-        savePending();
+        // Seen in a version from outside: done with once it has stood a
+        // while. The engine may yet put a version over it that lacks it
+        // (another computer's, written from what it knew of the group).
+        Pending& p = it->second;
+        if (p.seen == 0) {
+            p.seen = now();
+            savePending();
+        } else if (now() - p.seen >= SettleSeconds) {
+            pending_.erase(it);
+            savePending();
+        }
         return false;
     }
+    it->second.seen = 0;
     platform::ReplaceWholeFile(resolve(path), platform::JoinLines(fixed));
     lines = std::move(fixed);
     remember(path, platform::StampOf(path), &lines, true);

@@ -371,6 +371,39 @@ TEST_F(SyncTest, WhatWasKnownOfAGroupFollowsARenameOrDeletionElsewhere) {
     EXPECT_EQ(read(in("velpar3.txt")), "g1\r\ng2\r\nmine3\r\n");
 }
 
+// The engine may put another computer's version over this machine's change
+// without a conflict copy: the change is applied again to a version that
+// lacks it, until one that holds it has stood a while. After that a version
+// without it is the other computer's own deletion.
+TEST_F(SyncTest, AnOwnChangeIsKeptUntilItHasStoodInAVersionFromOutside) {
+    ASSERT_TRUE(QDir(QString::fromStdString(in(""))).mkdir(".stfolder"));
+    data.SetStateFolder(tmp.path().toStdString() + "/state/");
+    long long now = 1000;
+    data.Seconds = [&] { return now; };
+    write(in("ALIAS"), "G\r\n");
+    write(in("velpar1.txt"), "g1\r\ng2\r\n");
+    for (const char* n : {"ALIAS", "velpar1.txt"}) seen(n);
+    data.SaveLines(data.GroupFile(0), {"g1", "g2", "mine"});
+
+    write(in("velpar1.txt"), "g1\r\ng2\r\ntheirs\r\n");
+    data.MergeSyncedCopies();
+    EXPECT_EQ(read(in("velpar1.txt")), "g1\r\ng2\r\ntheirs\r\nmine\r\n") << "lacked it";
+    write(in("velpar1.txt"), "g1\r\ng2\r\nmine\r\ntheirs\r\n");
+    data.MergeSyncedCopies();
+    now += 5;
+    write(in("velpar1.txt"), "g1\r\ng2\r\ntheirs\r\n");
+    data.MergeSyncedCopies();
+    EXPECT_EQ(read(in("velpar1.txt")), "g1\r\ng2\r\ntheirs\r\nmine\r\n") << "seen, then put over";
+
+    write(in("velpar1.txt"), "g1\r\ng2\r\nmine\r\ntheirs\r\n");
+    data.MergeSyncedCopies();
+    now += storage::DataFolder::SettleSeconds;
+    data.MergeSyncedCopies();
+    write(in("velpar1.txt"), "g1\r\ng2\r\ntheirs\r\n");
+    data.MergeSyncedCopies();
+    EXPECT_EQ(read(in("velpar1.txt")), "g1\r\ng2\r\ntheirs\r\n") << "deleted there";
+}
+
 // Outside a synced folder another program's edit is simply the group's.
 TEST_F(SyncTest, OutsideASyncedFolderEveryVersionIsItsGroups) {
     write(in("ALIAS"), "A\r\nB\r\n");
