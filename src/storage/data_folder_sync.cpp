@@ -137,11 +137,17 @@ void DataFolder::notePending(const AnsiString& path, const std::vector<AnsiStrin
     };
     p.written = platform::StampOf(path);
     bool any = false;
+    // A line added and then deleted here (or the other way round) is noted
+    // by its last change: the other computer may have seen the first.
     for (const auto& [line, n] : change) {
-        for (long long k = 0; k < n; ++k)
-            if (!takeOut(p.deleted, line)) p.added.push_back(line);
-        for (long long k = 0; k < -n; ++k)
-            if (!takeOut(p.added, line)) p.deleted.push_back(line);
+        for (long long k = 0; k < n; ++k) {
+            takeOut(p.deleted, line);
+            p.added.push_back(line);
+        }
+        for (long long k = 0; k < -n; ++k) {
+            takeOut(p.added, line);
+            p.deleted.push_back(line);
+        }
         any = any || n != 0;
     }
     if (!any) return;

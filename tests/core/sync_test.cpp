@@ -402,6 +402,17 @@ TEST_F(SyncTest, AnOwnChangeIsKeptUntilItHasStoodInAVersionFromOutside) {
     write(in("velpar1.txt"), "g1\r\ng2\r\ntheirs\r\n");
     data.MergeSyncedCopies();
     EXPECT_EQ(read(in("velpar1.txt")), "g1\r\ng2\r\ntheirs\r\n") << "deleted there";
+
+    // Added here, seen there, then deleted here: the deletion is the
+    // change, even though the add had not stood long enough to end.
+    data.SaveLines(data.GroupFile(0), {"g1", "g2", "theirs", "brief"});
+    write(in("velpar1.txt"), "g1\r\ng2\r\ntheirs\r\nbrief\r\n");
+    data.MergeSyncedCopies();
+    data.LoadLines(data.GroupFile(0));
+    data.SaveLines(data.GroupFile(0), {"g1", "g2", "theirs"});
+    write(in("velpar1.txt"), "g1\r\ng2\r\ntheirs\r\nbrief\r\nmore\r\n");
+    data.MergeSyncedCopies();
+    EXPECT_EQ(read(in("velpar1.txt")), "g1\r\ng2\r\ntheirs\r\nmore\r\n");
 }
 
 // Outside a synced folder another program's edit is simply the group's.
