@@ -6,6 +6,7 @@
 // group's number holds another's, each version of a conflict or a file left
 // behind goes to the group it holds, and a file put under the wrong number
 // is put right.
+#include "groups/deletion_journal.h"
 #include "platform/text_lines.h"
 #include "storage/data_folder.h"
 #include "storage/data_folder_names.h"
@@ -299,6 +300,13 @@ bool DataFolder::holdsItsGroup(const AnsiString& path, const std::vector<AnsiStr
     // An empty or missing file holds no other group's lines: a save there
     // makes a file that the merges of a deletion's undo or of a file left
     // behind take to its group.
+    // A missing file of a group that had lines is the engine between its
+    // two renames of a conflict (or a move still arriving): nothing is
+    // written from it for a while. One a deletion set aside (its journal
+    // is there) is merged back by the deletion's undo.
+    if (lines.empty() && !expected.empty() && !platform::StampOf(path).exists &&
+        !platform::FileExists(dir_ + groups::JournalName))
+        holds = false;
     if (!lines.empty()) {
         const size_t shared = sharedLines(expected, lines);
         if (!expected.empty()) holds = shared * 2 >= expected.size();

@@ -236,6 +236,15 @@ TEST_F(SyncTest, AGroupFileHoldingAnotherGroupsLinesIsNotTakenForItsGroup) {
     EXPECT_TRUE(data.HoldsItsGroup(data.GroupFile(2)));
     write(in("velpar3.txt"), "e1\r\ne2\r\ne3\r\n");
     EXPECT_FALSE(data.HoldsItsGroup(data.GroupFile(2))) << "N learnt as it stood, empty";
+
+    // C's file gone for a moment, between the engine's two renames: no
+    // save makes a file of the save's lines alone meanwhile. One set aside
+    // by a deletion in progress is merged back by its undo.
+    QFile::remove(QString::fromStdString(in("velpar1.txt")));
+    EXPECT_FALSE(data.HoldsItsGroup(data.GroupFile(0)));
+    write(in(groups::JournalName), "brevalo\r\n");
+    EXPECT_TRUE(data.HoldsItsGroup(data.GroupFile(0)));
+    QFile::remove(QString::fromStdString(in(groups::JournalName)));
 }
 
 // A conflict between two groups' files under one number (the other
