@@ -430,11 +430,12 @@ bool DataFolder::mergeGroupCopyByName(const AnsiString& original, const AnsiStri
     }
     // Neither is the group's: its lines as this machine knew them.
     if (!forName) forName = knownByName(name).value_or(std::vector<AnsiString>{});
-    if (*forName != ours) {
+    const bool write = !SameLines(*forName, ours);
+    if (write) {
         platform::ReplaceWholeFile(resolve(path), platform::JoinLines(*forName));
         changes.groupFiles.insert(path);
     }
-    remember(path, platform::StampOf(path), &*forName, false);
+    remember(path, platform::StampOf(path), write ? &*forName : &ours, false);
     platform::DeleteFile(dir_ + copy);
     return true;
 }

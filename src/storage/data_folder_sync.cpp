@@ -335,11 +335,14 @@ bool DataFolder::mergeGroupCopy(const AnsiString& original, const AnsiString& co
     const std::vector<AnsiString> theirs = readLines(dir_ + copy, stamp, false);
     const auto kept = file == dir_ + original ? base(original) : std::nullopt;
     const std::vector<AnsiString> merged = kept ? MergeLines(*kept, ours, theirs) : UnionLines(ours, theirs);
-    if (merged != ours) platform::ReplaceWholeFile(resolve(file), platform::JoinLines(merged));
+    // The same lines in another order are left as they stand: both computers
+    // writing them at once would only make the engine another conflict.
+    const bool write = !SameLines(merged, ours);
+    if (write) platform::ReplaceWholeFile(resolve(file), platform::JoinLines(merged));
     platform::DeleteFile(dir_ + copy);
-    remember(file, platform::StampOf(file), &merged, false);
+    remember(file, platform::StampOf(file), write ? &merged : &ours, false);
     lastMerged_ = file;
-    return merged != ours;
+    return write;
 }
 
 bool DataFolder::mergeAliasCopy(const AnsiString& copy) {
@@ -407,11 +410,12 @@ bool DataFolder::mergeOrphan(int number, const std::vector<AnsiString>& groupNam
     if (!synced_ && targetBase && *targetBase == ours && !(orphanBase && *orphanBase == ours)) return false;
     const std::vector<AnsiString> merged =
         orphanBase ? MergeLines(*orphanBase, ours, theirs) : UnionLines(ours, theirs);
-    if (merged != ours) platform::ReplaceWholeFile(resolve(targetFile), platform::JoinLines(merged));
+    const bool write = !SameLines(merged, ours);
+    if (write) platform::ReplaceWholeFile(resolve(targetFile), platform::JoinLines(merged));
     platform::DeleteFile(dir_ + orphan);
     moveBase(orphan, {});
-    remember(targetFile, platform::StampOf(targetFile), &merged, false);
-    changes.groupFiles.insert(targetFile);
+    remember(targetFile, platform::StampOf(targetFile), write ? &merged : &ours, false);
+    if (write) changes.groupFiles.insert(targetFile);
     return true;
 }
 

@@ -51,6 +51,10 @@ std::vector<AnsiString> Without(const std::vector<AnsiString>& a, const std::vec
     return left;
 }
 
+bool SameLines(const std::vector<AnsiString>& a, const std::vector<AnsiString>& b) {
+    return a.size() == b.size() && Without(a, b).empty();
+}
+
 std::vector<AnsiString> UnionLines(const std::vector<AnsiString>& a, const std::vector<AnsiString>& b) {
     std::vector<AnsiString> merged = a;
     for (AnsiString& l : Without(b, a)) merged.push_back(std::move(l));

@@ -18,6 +18,9 @@ std::vector<AnsiString> MergeLines(const std::vector<AnsiString>& base, const st
 // Two versions with no common base: every line of either, as often as the
 // version that holds it more often; `a`'s order, then what only `b` adds.
 std::vector<AnsiString> UnionLines(const std::vector<AnsiString>& a, const std::vector<AnsiString>& b);
+// The same lines as often, in any order.
+bool SameLines(const std::vector<AnsiString>& a, const std::vector<AnsiString>& b);
+
 // The lines of `a` less those of `b`, counted: a line twice in `a` and
 // once in `b` stays once.
 std::vector<AnsiString> Without(const std::vector<AnsiString>& a, const std::vector<AnsiString>& b);

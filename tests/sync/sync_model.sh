@@ -108,6 +108,26 @@ probe() {
     return "$status"
 }
 
+# The programs on both sides look at DATA again, as running ones do about
+# once a second, and Syncthing settles; again while a conflict copy is left
+# (two looking at once may make one), three rounds at most. Fails, saying
+# why in SCENARIO_WHY, when a probe or Syncthing did not end well.
+both_look() {
+    local round
+    for round in 1 2 3; do
+        probe_bg A start
+        probe_bg B start
+        await_probes || return 1
+        if ! wait_settled 2>>"$WORK/pair.log"; then
+            # shellcheck disable=SC2034 # read by the caller
+            SCENARIO_WHY="Syncthing did not settle after the starts"
+            return 1
+        fi
+        [ -n "$(find "$WORK/A/DATA" "$WORK/B/DATA" -name '*.sync-conflict-*' | head -n 1)" ] || return 0
+    done
+    return 0
+}
+
 probe_bg() {
     probe "$@" &
     PROBE_PIDS+=($!)

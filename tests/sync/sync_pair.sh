@@ -53,6 +53,10 @@ sync_write_config() {
         <device id="$peer"></device>
         <minDiskFree unit="%">0</minDiskFree>
         <pullerPauseS>1</pullerPauseS>
+        <!-- As a folder made in Syncthing's own interface: a change made on
+             both sides at once keeps the losing version as a conflict copy
+             (written without it, the engine drops that version unseen). -->
+        <maxConflicts>10</maxConflicts>
     </folder>
     <device id="$me" name="$(basename "$home")"><address>dynamic</address></device>
     <device id="$peer" name="peer"><address>$address</address></device>

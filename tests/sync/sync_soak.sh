@@ -141,9 +141,7 @@ done
 SYNC_SETTLE_TIMEOUT_S=120
 settled=yes
 wait_settled 2>>"$WORK/pair.log" || settled=no
-probe A start || true
-probe B start || true
-wait_settled 2>>"$WORK/pair.log" || settled=no
+both_look || settled=no
 check_sides
 messages="$(cat "$WORK/A.log" "$WORK/B.log" | grep -c '^message: ' || true)"
 echo "sync soak: $made changes in $step steps, group lists changed on ${SYNC_GROUP_LISTS:-one} side(s) at a time ($skipped found their line or group not there yet, $refused were refused while their group's file was on its way, $failed probes failed)," \

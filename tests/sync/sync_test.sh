@@ -57,12 +57,8 @@ run_scenario() {
     elif ! wait_settled 2>>"$WORK/pair.log"; then
         why="Syncthing did not settle"
     else
-        probe_bg A start
-        probe_bg B start
-        if ! await_probes; then
+        if ! both_look; then
             why="$SCENARIO_WHY"
-        elif ! wait_settled 2>>"$WORK/pair.log"; then
-            why="Syncthing did not settle after the starts"
         else
             check_sides
             why="$CHECK_WHY"

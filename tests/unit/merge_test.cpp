@@ -56,6 +56,9 @@ TEST(Merge, GroupFilesMergeAsMultisetsOfLines) {
     };
     for (const Case& c : cases) EXPECT_EQ(storage::MergeLines(c.base, c.mine, c.theirs), c.merged) << c.what;
     EXPECT_EQ(storage::UnionLines({"a", "x", "x"}, {"x", "b", "x", "x"}), (Lines{"a", "x", "x", "b", "x"}));
+    EXPECT_EQ(storage::Without({"a", "x", "x", "b"}, {"x", "b", "c"}), (Lines{"a", "x"}));
+    EXPECT_TRUE(storage::SameLines({"a", "x", "x"}, {"x", "a", "x"}));
+    EXPECT_FALSE(storage::SameLines({"a", "x", "x"}, {"a", "a", "x"}));
 }
 
 TEST(Merge, GroupNamesMergeByPlaceOnlyWhereSafe) {
