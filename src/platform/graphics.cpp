@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPalette>
+#include <QSet>
 #include <QWidget>
 
 #include <algorithm>
@@ -64,10 +65,18 @@ Drawn drawnFamily(const AnsiString& name) {
     const QString family = ToQt(name);
     const auto it = known.constFind(family);
     if (it != known.constEnd()) return *it;
+    // The system's families listed once (QFontDatabase::hasFamily lists
+    // them all again for every question).
+    static const QSet<QString> installed = [] {
+        QSet<QString> names;
+        for (const QString& f : QFontDatabase::families()) names.insert(f.toCaseFolded());
+        return names;
+    }();
+    const auto has = [](const QString& f) { return installed.contains(f.toCaseFolded()); };
     Drawn drawn{family, false};
-    if (!QFontDatabase::hasFamily(family))
+    if (!has(family))
         for (const QString& s : QFont::substitutes(family))
-            if (QFontDatabase::hasFamily(s)) {
+            if (has(s)) {
                 drawn = {s, true};
                 break;
             }
