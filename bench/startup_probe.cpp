@@ -10,7 +10,9 @@
 //                      edit line, for keys typed from outside.
 #include "app/form1.h"
 #include "app/program.h"
+#include "platform/files.h"
 #include "platform/testing.h"
+#include "storage/read_ahead.h"
 
 #include <QEvent>
 #include <QObject>
@@ -76,6 +78,8 @@ int main(int argc, char** argv) {
         std::perror(argv[1]);
         return 2;
     }
+    // As the program's main does.
+    storage::ReadAhead ahead(platform::GetCurrentDir());
     TApplication app(argc, argv);
     // A message box would wait for a click that never comes.
     platform::testing::MessageSink = [](const AnsiString& m) { std::fprintf(stderr, "probe: %s\n", m.c_str()); };

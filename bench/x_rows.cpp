@@ -114,19 +114,74 @@ private:
     std::string display_;
 };
 
-// The bench's environment with the children drawing on the private server;
-// what the program keeps of DATA outside it goes to `state`.
+// A private session bus, as a desktop has one: without it every start of a
+// probe has libdbus look for one to start through the X server (Qt's
+// screen-reader bridge asks for the bus once the first window or caption
+// is made). Ended (by its own id) with the object; none where dbus-daemon
+// is not installed.
+class SessionBus {
+public:
+    SessionBus() {
+        int p[2];
+        if (pipe2(p, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, p[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        std::vector<const char*> argv{"dbus-daemon", "--session",         "--nofork",
+                                      "--nopidfile", "--print-address=1", nullptr};
+        const int rc = posix_spawnp(&pid_, "dbus-daemon", &actions, nullptr, const_cast<char**>(argv.data()), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(p[1]);
+        if (rc != 0) {
+            pid_ = 0;
+            close(p[0]);
+            return;
+        }
+        // Its first line is the address, once it listens.
+        std::string text;
+        char buf[256];
+        for (int tries = 0; tries < 100 && text.find('\n') == std::string::npos; ++tries) {
+            pollfd pf{p[0], POLLIN, 0};
+            if (poll(&pf, 1, 50) <= 0) continue;
+            const ssize_t got = read(p[0], buf, sizeof buf);
+            if (got <= 0) break;
+            text.append(buf, static_cast<size_t>(got));
+        }
+        close(p[0]);
+        if (text.find('\n') != std::string::npos) address_ = text.substr(0, text.find('\n'));
+    }
+    ~SessionBus() {
+        if (pid_ == 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    SessionBus(const SessionBus&) = delete;
+    SessionBus& operator=(const SessionBus&) = delete;
+
+    const std::string& Address() const { return address_; }
+
+private:
+    pid_t pid_ = 0;
+    std::string address_;
+};
+
+// The bench's environment with the children drawing on the private server
+// and on the private session bus; what the program keeps of DATA outside it
+// goes to `state`.
 struct XEnvironment {
     std::vector<std::string> vars;
     std::vector<char*> env;
-    XEnvironment(const std::string& display, const std::string& state) {
+    XEnvironment(const std::string& display, const std::string& state, const SessionBus& bus) {
         for (char** e = environ; *e; ++e)
             if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0 && std::strncmp(*e, "DISPLAY=", 8) != 0 &&
-                std::strncmp(*e, "XDG_STATE_HOME=", 15) != 0)
+                std::strncmp(*e, "XDG_STATE_HOME=", 15) != 0 &&
+                (bus.Address().empty() || std::strncmp(*e, "DBUS_SESSION_BUS_ADDRESS=", 25) != 0))
                 vars.emplace_back(*e);
         vars.push_back("QT_QPA_PLATFORM=xcb");
         vars.push_back("DISPLAY=" + display);
         vars.push_back("XDG_STATE_HOME=" + state);
+        if (!bus.Address().empty()) vars.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus.Address());
         for (auto& v : vars) env.push_back(v.data());
         env.push_back(nullptr);
     }
@@ -252,7 +307,9 @@ std::vector<MeasuredRow> StartUpInX(int warmups, int runs) {
     if (!small.Valid() || !large.Valid()) return {{op, "bare window", {}, -1, "no temporary directory"}};
     const std::string smallDir = QFile::encodeName(small.Path()).toStdString();
     const std::string largeDir = QFile::encodeName(large.Path()).toStdString();
-    XEnvironment env(x.Display(), smallDir + "/state");
+    SessionBus bus;
+    if (bus.Address().empty()) std::fprintf(stderr, "    no session bus of its own (dbus-daemon)\n");
+    XEnvironment env(x.Display(), smallDir + "/state", bus);
 
     struct Case {
         std::string size, program, dir;
@@ -293,7 +350,8 @@ std::vector<MeasuredRow> KeystrokeCpuInX(int groups, int lines, int words, int s
     // The files as old as a user's (see the search rows).
     sleepMs(2200);
     const std::string where = QFile::encodeName(dir.Path()).toStdString();
-    XEnvironment env(x.Display(), where + "/state");
+    SessionBus bus;
+    XEnvironment env(x.Display(), where + "/state", bus);
 
     // Search texts of plain letters (xdotool types them without remapping
     // keys): the beginnings of some records' keys.

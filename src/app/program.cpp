@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/instance.h"
 #include "storage/data_files.h"
+#include "storage/read_ahead.h"
 
 int RunProgram(const std::function<void(TForm1*)>& created) {
     try {
@@ -14,6 +15,8 @@ int RunProgram(const std::function<void(TForm1*)>& created) {
         // second start shows the first window instead.
         TInstanceLock instance(storage::DataDirOf(platform::GetCurrentDir()));
         if (instance.HeldElsewhere()) {
+            // The group read ahead is of no use here.
+            storage::ReadAhead::CancelRunning();
             if (!instance.AskOtherToShow())
                 Application->ShowMessage(platform::Cp1250(
                     "Brevalo už beží s týmito údajmi. Druhé spustenie sa končí, aby sa záznamy navzájom neprepísali."));

@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QColor>
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPalette>
+#include <QSet>
 #include <QWidget>
 
 #include <algorithm>
@@ -46,8 +49,46 @@ QColor ToQColor(TColor color) {
     }
 }
 
+namespace {
+
+// The family a font of the form is drawn in: its own where the system has
+// it, else the first of its substitutes that the system has. Asked for a
+// family it lacks, Qt would first have fontconfig sort every font for a
+// stand-in (some 0.2 ms a family at start-up) before it took the substitute.
+struct Drawn {
+    QString family;
+    bool substitute = false;
+};
+
+Drawn drawnFamily(const AnsiString& name) {
+    static QHash<QString, Drawn> known;
+    const QString family = ToQt(name);
+    const auto it = known.constFind(family);
+    if (it != known.constEnd()) return *it;
+    // The system's families listed once (QFontDatabase::hasFamily lists
+    // them all again for every question).
+    static const QSet<QString> installed = [] {
+        QSet<QString> names;
+        for (const QString& f : QFontDatabase::families()) names.insert(f.toCaseFolded());
+        return names;
+    }();
+    const auto has = [](const QString& f) { return installed.contains(f.toCaseFolded()); };
+    Drawn drawn{family, false};
+    if (!has(family))
+        for (const QString& s : QFont::substitutes(family))
+            if (has(s)) {
+                drawn = {s, true};
+                break;
+            }
+    known.insert(family, drawn);
+    return drawn;
+}
+
+} // namespace
+
 QFont ToQFont(const TFont& font) {
-    QFont f(ToQt(font.Name));
+    const Drawn drawn = drawnFamily(font.Name);
+    QFont f(drawn.family);
     if (font.Height < 0)
         f.setPixelSize(-font.Height);
     else if (font.Height > 0)
@@ -56,6 +97,11 @@ QFont ToQFont(const TFont& font) {
     // Resolved here, so a narrowed caption on a panel never narrows the
     // controls standing on it.
     f.setStretch(QFont::Unstretched);
+#ifndef _WIN32
+    // The substitutes here (Liberation) hold every letter of Windows-1250,
+    // the only text there is: no other font is looked for to fill in.
+    if (drawn.substitute) f.setStyleStrategy(QFont::NoFontMerging);
+#endif
     return f;
 }
 

@@ -2,16 +2,21 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
+#include <QThread>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -127,6 +132,110 @@ TInstanceLock::TInstanceLock(const AnsiString& dataDir) {
         held_.clear();
         return;
     }
+}
+
+// ------------------------------------------------------------------ socket
+// The program that holds DATA listens once its window has painted, and a
+// second start asks it to show its window: "show" on a Unix socket, "ok"
+// back.
+
+namespace {
+constexpr int WaitMs = 2000;
+constexpr char Request[] = "show\n";
+
+bool addressOf(const QString& path, sockaddr_un& address) {
+    const QByteArray bytes = QFile::encodeName(path);
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (bytes.isEmpty() || bytes.size() >= qsizetype(sizeof address.sun_path)) return false;
+    std::memcpy(address.sun_path, bytes.constData(), static_cast<size_t>(bytes.size()));
+    return true;
+}
+} // namespace
+
+struct TInstanceLock::Listener {
+    int fd = -1;
+    std::unique_ptr<QSocketNotifier> accepting;
+    struct Client {
+        std::unique_ptr<QSocketNotifier> reading;
+        QByteArray received;
+    };
+    std::map<int, Client> clients; // by descriptor
+    ~Listener() {
+        for (auto& [client, c] : clients) {
+            c.reading.reset();
+            close(client);
+        }
+        accepting.reset();
+        if (fd >= 0) close(fd);
+    }
+};
+
+void TInstanceLock::Listen() {
+    if (held_.empty() || server_ || socketPath_.isEmpty()) return;
+    sockaddr_un address{};
+    if (!addressOf(socketPath_, address)) return;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return;
+    unlink(address.sun_path); // ours, left by a program that was killed: the lock says it is gone
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, 8) != 0) {
+        close(fd);
+        return;
+    }
+    chmod(address.sun_path, S_IRUSR | S_IWUSR); // the user's alone, in a folder that is too
+    server_ = std::make_unique<Listener>();
+    server_->fd = fd;
+    server_->accepting = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(server_->accepting.get(), &QSocketNotifier::activated, server_->accepting.get(), [this] {
+        for (int client; (client = accept4(server_->fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;) {
+            Listener::Client& c = server_->clients[client];
+            c.reading = std::make_unique<QSocketNotifier>(client, QSocketNotifier::Read);
+            QObject::connect(c.reading.get(), &QSocketNotifier::activated, c.reading.get(), [this, client] {
+                Listener::Client& from = server_->clients[client];
+                char buf[256];
+                ssize_t got = 0;
+                while ((got = read(client, buf, sizeof buf)) > 0) from.received.append(buf, got);
+                const bool ended = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+                if (from.received.contains("show")) {
+                    from.received.clear();
+                    (void)!send(client, "ok\n", 3, MSG_NOSIGNAL);
+                    if (OnShowRequested) OnShowRequested();
+                }
+                if (!ended || !server_) return;
+                // Let go once the slot has returned: the notifier is its sender.
+                auto it = server_->clients.find(client);
+                if (it == server_->clients.end()) return;
+                it->second.reading->setEnabled(false);
+                it->second.reading.release()->deleteLater();
+                server_->clients.erase(it);
+                close(client);
+            });
+        }
+    });
+}
+
+bool TInstanceLock::AskOtherToShow() const {
+    sockaddr_un address{};
+    if (socketPath_.isEmpty() || !addressOf(socketPath_, address)) return false;
+    // The holder listens only once its window has painted: a start in that
+    // moment finds no socket, or the one a killed program left, and tries
+    // again for a while.
+    QElapsedTimer waited;
+    waited.start();
+    int fd = -1;
+    for (;;) {
+        fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) break;
+        close(fd);
+        if (!heldElsewhere_ || waited.elapsed() >= WaitMs) return false;
+        QThread::msleep(20);
+    }
+    pollfd p{fd, POLLOUT, 0};
+    const bool sent = poll(&p, 1, WaitMs) == 1 &&
+                      send(fd, Request, sizeof Request - 1, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof Request - 1);
+    close(fd);
+    return sent;
 }
 
 TInstanceLock::~TInstanceLock() {

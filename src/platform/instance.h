@@ -48,7 +48,15 @@ public:
 
 private:
     std::vector<int> held_; // open, locked descriptors, closed at the end
+#ifdef _WIN32
     std::unique_ptr<QLocalServer> server_;
+#else
+    // The listening Unix socket and what connected to it: the system's own
+    // calls, so the program needs no Qt Network (its libraries cost every
+    // start time to load).
+    struct Listener;
+    std::unique_ptr<Listener> server_;
+#endif
     QString socketPath_;
     bool heldElsewhere_ = false;
 };

@@ -1,6 +1,7 @@
-// The instance's local socket, the same on every system (a Unix socket on
-// Linux, a named pipe on Windows): the program that holds DATA listens once
-// its window has painted, and a second start asks it to show its window.
+// The instance's named pipe on Windows (QLocalServer; on Linux the Unix
+// socket is made with the system's own calls, in instance.cpp): the program
+// that holds DATA listens once its window has painted, and a second start
+// asks it to show its window.
 #include "platform/instance.h"
 
 #include <QElapsedTimer>

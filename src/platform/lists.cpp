@@ -237,6 +237,12 @@ public:
     }
 
 protected:
+    bool event(QEvent* e) override {
+        const bool done = QListView::event(e);
+        // Polished as it first shows: the row font it waited for.
+        if (e->type() == QEvent::Polish && owner_->rowFontPending_) owner_->applyRowFont();
+        return done;
+    }
     // Only the left button on a line selects: a click with another button,
     // or on the empty space below the last line, leaves the selection alone.
     void mousePressEvent(QMouseEvent* e) override {
@@ -570,6 +576,19 @@ QFont platform::RowFont(const TFont& font, int rowHeight) {
 
 void TListBox::applyLook() {
     TControl::applyLook();
+    // The row font loads fonts and measures glyphs: worked out when the list
+    // is first about to show, for the font and row height it has then (the
+    // form sets a list's font, colour and height one after another), and
+    // never for a working list that never shows.
+    if (!widget_->testAttribute(Qt::WA_WState_Polished)) {
+        rowFontPending_ = true;
+        return;
+    }
+    applyRowFont();
+}
+
+void TListBox::applyRowFont() {
+    rowFontPending_ = false;
     widget_->setFont(platform::RowFont(font_, itemHeight_));
 }
 

@@ -71,7 +71,9 @@ private:
     platform::LinesModel* model_;
     bool multiSelect_ = false;
     int itemHeight_ = 13;
+    bool rowFontPending_ = false;
     void applyLook() override;
+    void applyRowFont();
     virtual void userToggled(int) {}
 };
 

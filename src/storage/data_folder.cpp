@@ -162,7 +162,9 @@ void DataFolder::accept(const AnsiString& path, Loaded& loaded, bool keep) {
         return;
     }
     afterRead(path, loaded.whole, loaded.damaged, true);
-    loaded.lines = platform::SharedLines::Of(loaded.bytes);
+    // Lines made ahead of the bytes are kept (in their order).
+    if (loaded.lines.owners.empty() || loaded.lines.owners.front() != loaded.bytes)
+        loaded.lines = platform::SharedLines::Of(loaded.bytes);
     // A version this machine wrote itself is no news from outside.
     const auto written = lastWrite_.find(path);
     const bool own = written != lastWrite_.end() && written->second == loaded.stamp;
@@ -177,6 +179,42 @@ void DataFolder::accept(const AnsiString& path, Loaded& loaded, bool keep) {
 platform::SharedLines DataFolder::LoadShared(const AnsiString& path, bool keep) {
     Loaded loaded = readForLoad(path);
     accept(path, loaded, keep);
+    return std::move(loaded.lines);
+}
+
+DataFolder::Loaded DataFolder::ReadAhead(const AnsiString& path, const AnsiString& stateFolder) const {
+    Loaded loaded = readForLoad(path);
+    if (loaded.missing || !loaded.bytes || stateFolder.empty()) return loaded;
+    // The base compared here, as keeping it compares it, so that loading
+    // need not read a large group's base again.
+    const AnsiString base = stateFolder + NameOf(path);
+    try {
+        platform::FileContent kept = platform::ReadRegularFile(base, loaded.bytes->size() + 1);
+        if (kept.bytes == *loaded.bytes) {
+            loaded.baseFile = base;
+            loaded.baseStamp = kept.stamp;
+        }
+    } catch (const EFileError&) {
+    }
+    return loaded;
+}
+
+std::optional<platform::SharedLines> DataFolder::LoadReadAhead(const AnsiString& path, bool keep, Loaded&& ahead,
+                                                               bool& inOrder) {
+    inOrder = false;
+    // The stamp holds the file's identity, size and times in ns: a save by
+    // this program or another since the read (a new file renamed over it,
+    // or one written in place) changes it.
+    if (ahead.missing || !ahead.bytes || !(platform::StampOf(path) == ahead.stamp)) return std::nullopt;
+    const bool hadLines = !ahead.lines.owners.empty();
+    Loaded loaded = std::move(ahead);
+    // The base found holding these bytes, and not replaced since, is not
+    // read again to be compared.
+    if (keep && !loaded.baseFile.empty() && loaded.baseFile == state_ + NameOf(path) &&
+        platform::StampOf(loaded.baseFile) == loaded.baseStamp)
+        baseStamp_[path] = loaded.stamp;
+    accept(path, loaded, keep);
+    inOrder = hadLines && !loaded.lines.owners.empty() && loaded.lines.owners.front() == loaded.bytes;
     return std::move(loaded.lines);
 }
 

@@ -153,16 +153,32 @@ public:
     // there, and the user told.
     void KeepDamagedFile(const AnsiString& path, const std::string& bytes);
 
-private:
-    // A load in two steps: Read only reads and changes nothing; Accept then
-    // does the rest.
+    // ---- reading ahead
+    // A load in two steps: ReadAhead only reads and changes nothing (so it
+    // may run on another thread, on a DataFolder of its own opened on the
+    // same folder); LoadReadAhead then does the rest.
     struct Loaded {
         platform::FileStamp stamp; // before reading where the file is missing
         bool missing = false, whole = true;
         platform::SharedBytes bytes; // whole lines, up to the limit and a NUL
         std::string damaged;         // the whole content, where it holds a NUL
-        platform::SharedLines lines;
+        platform::SharedLines lines; // views into `bytes`, in any order; none: made on loading
+        // The base kept in the state folder, where it held these very bytes
+        // when read ahead, and its stamp then: not compared again.
+        AnsiString baseFile;
+        platform::FileStamp baseStamp;
     };
+    // `stateFolder`: the one start-up will set, whose base of the file is
+    // compared with what was read (it is not made where it is missing).
+    Loaded ReadAhead(const AnsiString& path, const AnsiString& stateFolder) const;
+    // LoadShared from `ahead`, where it is a read of the file as the file
+    // is now (the same file, unchanged since); nothing, and nothing done,
+    // where it is not. `inOrder`: the lines are ahead's, in their order
+    // (loading changed none).
+    std::optional<platform::SharedLines> LoadReadAhead(const AnsiString& path, bool remember, Loaded&& ahead,
+                                                       bool& inOrder);
+
+private:
     Loaded readForLoad(const AnsiString& path) const;
     void accept(const AnsiString& path, Loaded& loaded, bool remember);
 

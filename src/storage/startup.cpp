@@ -4,6 +4,7 @@
 #include "app/form1.h"
 #include "search/snapshots.h"
 #include "storage/data_files.h"
+#include "storage/read_ahead.h"
 
 #include <algorithm>
 #include <utility>
@@ -200,7 +201,18 @@ void TForm1::StartUp() {
     ListBox6->Clear();
     ListBox1->Clear();
     groups->Clear();
-    LoadLinesIfPresent(CheckListBox1->Items(), CurrentGroupFile);
+    // Read ahead while the program started, where it is still this file as
+    // it was then.
+    std::optional<platform::SharedLines> lines;
+    bool inOrder = false;
+    if (std::optional<storage::DataFolder::Loaded> ahead = storage::ReadAhead::Take(CurrentGroupFile))
+        lines = Data.LoadReadAhead(CurrentGroupFile, true, std::move(*ahead), inOrder);
+    if (!lines)
+        LoadLinesIfPresent(CheckListBox1->Items(), CurrentGroupFile);
+    else if (inOrder)
+        CheckListBox1->Items()->AssignInOrder(std::move(*lines));
+    else
+        CheckListBox1->Items()->AssignShared(std::move(*lines));
     LoadLinesIfPresent(groups, AliasFile);
 
     // The counters.

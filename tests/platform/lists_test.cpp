@@ -70,6 +70,27 @@ TEST_F(ListTest, SingleSelectionSelectsTheFocusedLineAndKeepsIt) {
     EXPECT_TRUE(list->Selected(1));
 }
 
+// The rows' font is worked out as the list first shows, for the font and
+// row height it has then, and at once for every change after that.
+TEST_F(PlatformTest, ListRowsFollowTheFontAndRowHeightSetBeforeOrAfterTheListShows) {
+    // Made as the form makes its lists: not shown one by one.
+    auto* list = new TListBox(form, "rows");
+    list->SetBounds(0, 0, 200, 100);
+    TFont mono;
+    mono.Name = "Courier New CE";
+    mono.Height = -12;
+    list->SetFont(mono);
+    list->SetItemHeight(12);
+    ShowForm();
+    EXPECT_EQ(list->Widget()->font(), platform::RowFont(mono, 12)) << "set before it showed";
+    list->SetItemHeight(15);
+    EXPECT_EQ(list->Widget()->font(), platform::RowFont(mono, 15)) << "a new row height";
+    TFont bold = mono;
+    bold.Bold = true;
+    list->SetFont(bold);
+    EXPECT_EQ(list->Widget()->font(), platform::RowFont(bold, 15)) << "a new font";
+}
+
 TEST_F(ListTest, AnIndexOutsideTheLinesIsAListError) {
     for (int bad : {-1, 4}) {
         EXPECT_THROW(list->Selected(bad), EListError) << bad;
