@@ -123,7 +123,7 @@ both_look() {
             SCENARIO_WHY="Syncthing did not settle after the starts"
             return 1
         fi
-        [ -n "$(find "$WORK/A/DATA" "$WORK/B/DATA" -name '*.sync-conflict-*' | head -n 1)" ] || return 0
+        [ -n "$(find "$WORK/A/DATA" "$WORK/B/DATA" -name '*.sync-conflict-*' ! -name '.syncthing.*' | head -n 1)" ] || return 0
     done
     return 0
 }
@@ -205,7 +205,9 @@ check_sides() {
         sideLost=0 sideMisfiled=0 sideUnexpected=0 sideConflicts=0
         [ -d "$data/.stfolder" ] || why="$why; $side: .stfolder is gone"
         [ "$(cat "$data/.stignore" 2>/dev/null)" = '(?d).DS_Store' ] || why="$why; $side: .stignore is gone or changed"
-        conflicts="$(cd "$data" && find . -name '*.sync-conflict-*' | sed 's|^\./||' | sort | tr '\n' ' ')"
+        # The engine's own unfinished downloads (.syncthing.*.tmp) of a copy
+        # removed meanwhile are its to clear.
+        conflicts="$(cd "$data" && find . -name '*.sync-conflict-*' ! -name '.syncthing.*' | sed 's|^\./||' | sort | tr '\n' ' ')"
         if [ -n "$conflicts" ]; then
             why="$why; $side: conflict copies left: ${conflicts% }"
             sideConflicts=$(wc -w <<<"$conflicts")
