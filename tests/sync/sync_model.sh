@@ -109,20 +109,25 @@ probe() {
 }
 
 # The programs on both sides look at DATA again, as running ones do about
-# once a second, and Syncthing settles; again while a conflict copy is left
-# (two looking at once may make one), three rounds at most. Fails, saying
-# why in SCENARIO_WHY, when a probe or Syncthing did not end well.
+# once a second (one after the other: their looks seldom fall in the same
+# moment), Syncthing settling after each; again while a conflict copy is
+# left, three rounds at most. Fails, saying why in SCENARIO_WHY, when a
+# probe or Syncthing did not end well.
 both_look() {
-    local round
+    local round side
     for round in 1 2 3; do
-        probe_bg A start
-        probe_bg B start
-        await_probes || return 1
-        if ! wait_settled 2>>"$WORK/pair.log"; then
-            # shellcheck disable=SC2034 # read by the caller
-            SCENARIO_WHY="Syncthing did not settle after the starts"
-            return 1
-        fi
+        for side in A B; do
+            if ! probe "$side" start; then
+                # shellcheck disable=SC2034 # read by the caller
+                SCENARIO_WHY="the start on $side failed"
+                return 1
+            fi
+            if ! wait_settled 2>>"$WORK/pair.log"; then
+                # shellcheck disable=SC2034 # read by the caller
+                SCENARIO_WHY="Syncthing did not settle after the starts"
+                return 1
+            fi
+        done
         [ -n "$(find "$WORK/A/DATA" "$WORK/B/DATA" -name '*.sync-conflict-*' ! -name '.syncthing.*' | head -n 1)" ] || return 0
     done
     return 0
@@ -241,7 +246,8 @@ check_sides() {
         # Files the program keeps only while it works, or a group file no name points at.
         other="$(cd "$data" && for f in velpar*; do
             [ -e "$f" ] || continue
-            case "$f" in velpar[0-9]*.txt) n="${f#velpar}" && n="${n%.txt}" && [ "$n" -le "$i" ] && continue ;; esac
+            n="${f#velpar}" n="${n%.txt}"
+            case "$f:$n" in velpar*.txt:*[!0-9]*) ;; velpar*.txt:?*) [ "$n" -le "$i" ] && continue ;; esac
             printf '%s ' "$f"
         done)"
         [ -z "$other" ] || why="$why; $side: left in DATA: ${other% }"
