@@ -243,6 +243,15 @@ check_sides() {
             why="$why; $side: '$name' holds $misfiled misfiled and $unexpected unexpected:$(tr '\n' '|' <<<"$extra")"
             sideMisfiled=$((sideMisfiled + misfiled)) sideUnexpected=$((sideUnexpected + unexpected))
         done < <(from_data "$data/ALIAS")
+        # A group of the model missing from the list: its records are lost
+        # with it (the list's own difference is told above).
+        while IFS= read -r name; do
+            from_data "$data/ALIAS" | grep -qxF -e "$name" && continue
+            n="$(grep -c '' "$MODEL/lines/$name" 2>/dev/null || true)"
+            [ "${n:-0}" -gt 0 ] || continue
+            why="$why; $side: $n lost with the group '$name', missing from the list"
+            sideLost=$((sideLost + n))
+        done <"$MODEL/groups"
         # Files the program keeps only while it works, or a group file no name points at.
         other="$(cd "$data" && for f in velpar*; do
             [ -e "$f" ] || continue
