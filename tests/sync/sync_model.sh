@@ -110,8 +110,9 @@ probe() {
 
 # The programs on both sides look at DATA again, as running ones do about
 # once a second (one after the other: their looks seldom fall in the same
-# moment), Syncthing settling after each; again while a conflict copy is
-# left, three rounds at most. Fails, saying why in SCENARIO_WHY, when a
+# moment), Syncthing settling after each; twice, so that what waits a few
+# seconds to be put right is, and a third time while a conflict copy is
+# left. Fails, saying why in SCENARIO_WHY, when a
 # probe or Syncthing did not end well.
 both_look() {
     local round side
@@ -128,7 +129,7 @@ both_look() {
                 return 1
             fi
         done
-        [ -n "$(find "$WORK/A/DATA" "$WORK/B/DATA" -name '*.sync-conflict-*' ! -name '.syncthing.*' | head -n 1)" ] || return 0
+        [ "$round" -lt 2 ] || [ -n "$(find "$WORK/A/DATA" "$WORK/B/DATA" -name '*.sync-conflict-*' ! -name '.syncthing.*' | head -n 1)" ] || return 0
     done
     return 0
 }
