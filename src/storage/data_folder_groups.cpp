@@ -132,6 +132,9 @@ void DataFolder::repairMisplaced(const std::vector<AnsiString>& groupNames, Sync
                 saveUnsettled();
                 continue;
             }
+            // A deleted group's lines where nothing was known of this
+            // group: nothing to put back, so they stay rather than go.
+            if (owner.empty() && known.empty()) continue;
             if (!owner.empty()) {
                 const auto at = std::find(groupNames.begin(), groupNames.end(), owner);
                 const AnsiString ownerFile = GroupFile(static_cast<int>(at - groupNames.begin()));
@@ -221,20 +224,28 @@ void DataFolder::renamedGroups(const std::vector<AnsiString>& before, const std:
 }
 
 void DataFolder::changedElsewhere(const std::vector<AnsiString>& before, const std::vector<AnsiString>& after) {
-    if (state_.empty() || !synced_ || before.empty() || before == after) return;
-    // One name changed in place: a rename.
+    // Names lost (an emptied ALIAS) tell nothing of the groups.
+    if (state_.empty() || !synced_ || before.empty() || after.empty() || before == after) return;
+    // A group is its number: as many groups as before are the same groups,
+    // some renamed.
     if (before.size() == after.size()) {
-        size_t changed = 0;
-        for (size_t i = 0; i < before.size(); ++i) changed += before[i] != after[i] ? 1 : 0;
-        if (changed == 1) {
-            renamedGroups(before, after);
-            return;
-        }
+        renamedGroups(before, after);
+        return;
     }
-    // Any other name that left the list went with its group.
-    const std::set<AnsiString> now(after.begin(), after.end());
-    for (const AnsiString& name : std::set<AnsiString>(before.begin(), before.end()))
-        if (!now.count(name)) keepGone(name);
+    // Fewer, the others in the same order under the same names: the ones
+    // left out were deleted there. Anything else (a rename besides) tells
+    // no deletion for sure, and nothing is taken for one.
+    if (after.size() > before.size()) return;
+    std::vector<AnsiString> gone;
+    size_t at = 0;
+    for (const AnsiString& name : before)
+        if (at < after.size() && after[at] == name)
+            ++at;
+        else
+            gone.push_back(name);
+    if (at != after.size()) return;
+    for (const AnsiString& name : gone)
+        if (std::find(after.begin(), after.end(), name) == after.end()) keepGone(name);
 }
 
 void DataFolder::loadUnsettled() {
@@ -428,8 +439,12 @@ bool DataFolder::mergeGroupCopyByName(const AnsiString& original, const AnsiStri
             changes.groupFiles.insert(file);
         }
     }
-    // Neither is the group's: its lines as this machine knew them.
-    if (!forName) forName = knownByName(name).value_or(std::vector<AnsiString>{});
+    // Neither is the group's: its lines as this machine knew them; where it
+    // knew none, the file stays as it is.
+    if (!forName) {
+        const auto known = knownByName(name);
+        forName = known && !known->empty() ? *known : ours;
+    }
     const bool write = !SameLines(*forName, ours);
     if (write) {
         platform::ReplaceWholeFile(resolve(path), platform::JoinLines(*forName));

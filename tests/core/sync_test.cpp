@@ -424,6 +424,44 @@ TEST_F(SyncTest, AnOwnChangeIsKeptUntilItHasStoodInAVersionFromOutside) {
     EXPECT_EQ(read(in("velpar1.txt")), "g1\r\ng2\r\ntheirs\r\nmore\r\n");
 }
 
+// Names changed on another computer in ways that delete nothing (several
+// groups renamed at once, ALIAS emptied and the default names given back):
+// every group keeps its file's lines, however long they stand.
+TEST_F(SyncTest, NamesChangedElsewhereWithoutADeletionLeaveEveryGroupItsLines) {
+    const std::vector<std::vector<const char*>> changes = {
+        {"P2\r\nG2\r\nD\r\n"},
+        {"", "Velpar1\r\nVelpar2\r\nVelpar3\r\n"},
+        {"P2\r\nG2\r\nD\r\nNew\r\n"},
+    };
+    for (const auto& versions : changes) {
+        QDir(QString::fromStdString(tmp.path().toStdString() + "/state")).removeRecursively();
+        ASSERT_TRUE(QDir(QString::fromStdString(in(""))).mkpath(".stfolder"));
+        data.SetStateFolder(tmp.path().toStdString() + "/state/");
+        long long now = 1000;
+        data.Seconds = [&] { return now; };
+        write(in("ALIAS"), "P\r\nG\r\nD\r\n");
+        write(in("velpar1.txt"), "p1\r\np2\r\n");
+        write(in("velpar2.txt"), "g1\r\ng2\r\n");
+        write(in("velpar3.txt"), "d1\r\nd2\r\n");
+        QFile::remove(QString::fromStdString(in("velpar4.txt")));
+        seen("ALIAS");
+        data.MergeSyncedCopies();
+        for (const char* names : versions) {
+            write(in("ALIAS"), names);
+            seen("ALIAS");
+            data.MergeSyncedCopies();
+        }
+        for (int round = 0; round < 2; ++round) {
+            now += storage::DataFolder::SettleSeconds;
+            data.MergeSyncedCopies();
+        }
+        EXPECT_EQ(read(in("velpar1.txt")), "p1\r\np2\r\n") << versions.back();
+        EXPECT_EQ(read(in("velpar2.txt")), "g1\r\ng2\r\n") << versions.back();
+        EXPECT_EQ(read(in("velpar3.txt")), "d1\r\nd2\r\n") << versions.back();
+        for (int g = 0; g < 3; ++g) EXPECT_TRUE(data.HoldsItsGroup(data.GroupFile(g))) << versions.back() << g;
+    }
+}
+
 // Outside a synced folder another program's edit is simply the group's.
 TEST_F(SyncTest, OutsideASyncedFolderEveryVersionIsItsGroups) {
     write(in("ALIAS"), "A\r\nB\r\n");
