@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStorageInfo>
@@ -62,7 +63,39 @@ AnsiString DriveOf(const AnsiString& path) {
 
 } // namespace platform
 
-TComboBox::TComboBox(TWinControl* parent, const char* name) : TWinControl(parent, name, new QComboBox) {
+namespace {
+
+// A change of font makes Qt's combo box build its drop-down list (a
+// window with a list view and scroll arrows) to give it the font. Until
+// the box first shows, the change waits: the import browser's boxes are
+// made with the form and stay hidden in most runs.
+class ComboWidget : public QComboBox {
+protected:
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::FontChange && !shown_) {
+            fontPending_ = true;
+            return QWidget::changeEvent(e);
+        }
+        QComboBox::changeEvent(e);
+    }
+    void showEvent(QShowEvent* e) override {
+        shown_ = true;
+        if (fontPending_) {
+            fontPending_ = false;
+            QEvent change(QEvent::FontChange);
+            QComboBox::changeEvent(&change);
+        }
+        QComboBox::showEvent(e);
+    }
+
+private:
+    bool shown_ = false;
+    bool fontPending_ = false;
+};
+
+} // namespace
+
+TComboBox::TComboBox(TWinControl* parent, const char* name) : TWinControl(parent, name, new ComboWidget) {
     auto* c = Combo();
     c->setFocusPolicy(Qt::StrongFocus);
     QObject::connect(c, &QComboBox::currentTextChanged, c, [this] { fire(OnChange); });
