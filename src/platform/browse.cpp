@@ -6,11 +6,13 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <future>
 #include <optional>
 
 namespace platform {
@@ -24,26 +26,39 @@ std::vector<AnsiString>& testVolumes() {
 void testing::SetMountedVolumes(std::vector<AnsiString> roots) { testVolumes() = std::move(roots); }
 
 namespace {
-bool holdingVolumes = false;
-// While held, the volumes are listed once for every control that asks.
-std::optional<std::vector<AnsiString>> heldVolumes;
-} // namespace
 
-void HoldVolumeList(bool hold) {
-    holdingVolumes = hold;
-    heldVolumes.reset();
-}
-
-std::vector<AnsiString> MountedVolumes() {
-    if (!testVolumes().empty()) return testVolumes();
-    if (holdingVolumes && heldVolumes) return *heldVolumes;
+std::vector<AnsiString> listVolumes() {
     std::vector<AnsiString> roots;
     for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
         if (!v.isValid() || !v.isReady()) continue;
         roots.push_back(platform::PathFromQt(v.rootPath()));
     }
-    if (holdingVolumes) heldVolumes = roots;
     return roots;
+}
+
+bool holdingVolumes = false;
+// While held, the volumes are listed once for every control that asks,
+// on a thread of their own from the moment the hold begins: the listing
+// looks at every mounted file system (some 0.2 ms with twenty), and the
+// folder lists ask only once the form is half made.
+std::future<std::vector<AnsiString>> listing;
+std::optional<std::vector<AnsiString>> heldVolumes;
+
+} // namespace
+
+void HoldVolumeList(bool hold) {
+    holdingVolumes = hold;
+    if (listing.valid()) listing.wait();
+    listing = {};
+    heldVolumes.reset();
+    if (hold && testVolumes().empty()) listing = std::async(std::launch::async, listVolumes);
+}
+
+std::vector<AnsiString> MountedVolumes() {
+    if (!testVolumes().empty()) return testVolumes();
+    if (!holdingVolumes) return listVolumes();
+    if (!heldVolumes) heldVolumes = listing.valid() ? listing.get() : listVolumes();
+    return *heldVolumes;
 }
 
 bool LiesOn(const AnsiString& path, const AnsiString& root) {
@@ -62,7 +77,39 @@ AnsiString DriveOf(const AnsiString& path) {
 
 } // namespace platform
 
-TComboBox::TComboBox(TWinControl* parent, const char* name) : TWinControl(parent, name, new QComboBox) {
+namespace {
+
+// A change of font makes Qt's combo box build its drop-down list (a
+// window with a list view and scroll arrows) to give it the font. Until
+// the box first shows, the change waits: the import browser's boxes are
+// made with the form and stay hidden in most runs.
+class ComboWidget : public QComboBox {
+protected:
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::FontChange && !shown_) {
+            fontPending_ = true;
+            return QWidget::changeEvent(e);
+        }
+        QComboBox::changeEvent(e);
+    }
+    void showEvent(QShowEvent* e) override {
+        shown_ = true;
+        if (fontPending_) {
+            fontPending_ = false;
+            QEvent change(QEvent::FontChange);
+            QComboBox::changeEvent(&change);
+        }
+        QComboBox::showEvent(e);
+    }
+
+private:
+    bool shown_ = false;
+    bool fontPending_ = false;
+};
+
+} // namespace
+
+TComboBox::TComboBox(TWinControl* parent, const char* name) : TWinControl(parent, name, new ComboWidget) {
     auto* c = Combo();
     c->setFocusPolicy(Qt::StrongFocus);
     QObject::connect(c, &QComboBox::currentTextChanged, c, [this] { fire(OnChange); });

@@ -239,8 +239,11 @@ public:
 protected:
     bool event(QEvent* e) override {
         const bool done = QListView::event(e);
-        // Polished as it first shows: the row font it waited for.
-        if (e->type() == QEvent::Polish && owner_->rowFontPending_) owner_->applyRowFont();
+        // The row font it waited for, once it is about to show: a window's
+        // show polishes its hidden children too (the import browser's
+        // lists), and they wait until they show themselves.
+        const bool showing = (e->type() == QEvent::Polish && isVisibleTo(window())) || e->type() == QEvent::Show;
+        if (showing && owner_->rowFontPending_) owner_->applyRowFont();
         return done;
     }
     // Only the left button on a line selects: a click with another button,

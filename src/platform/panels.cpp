@@ -70,6 +70,31 @@ private:
     bool loaded_ = true;
 };
 
+// A frame whose title is laid out once it shows: setting a title measures
+// it in the box's font, which loads that font, and the help panel's box
+// stays hidden in most runs.
+class TitledBox : public QGroupBox {
+public:
+    void SetTitle(const QString& title) {
+        title_ = title;
+        pending_ = !isVisible();
+        if (!pending_) setTitle(title_);
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        if (pending_) {
+            pending_ = false;
+            setTitle(title_);
+        }
+        QGroupBox::showEvent(e);
+    }
+
+private:
+    QString title_;
+    bool pending_ = false;
+};
+
 } // namespace
 
 // ------------------------------------------------------------ panels, texts
@@ -137,13 +162,13 @@ void TStaticText::applyLook() {
     static_cast<CaptionLabel*>(widget_)->Fit();
 }
 
-TGroupBox::TGroupBox(TWinControl* parent, const char* name) : TWinControl(parent, name, new QGroupBox) {
+TGroupBox::TGroupBox(TWinControl* parent, const char* name) : TWinControl(parent, name, new TitledBox) {
     widget_->setFocusPolicy(Qt::NoFocus);
 }
 
 void TGroupBox::SetCaption(const AnsiString& caption) {
     TControl::SetCaption(caption);
-    static_cast<QGroupBox*>(widget_)->setTitle(platform::ToQt(caption));
+    static_cast<TitledBox*>(widget_)->SetTitle(platform::ToQt(caption));
 }
 
 TImage::TImage(TWinControl* parent, const char* name) : TControl(parent, name, new PictureLabel) {
