@@ -357,7 +357,9 @@ bool DataFolder::ofGoneGroup(const std::vector<AnsiString>& lines, const std::ve
     const auto shared = [&](const std::vector<AnsiString>& known) { return sharedLines(known, lines); };
     size_t gone = 0;
     for (const auto& g : goneGroups()) gone = std::max(gone, shared(g));
-    if (gone == 0) return false;
+    // Most of its lines, not a few: a version dropped with a deleted group
+    // must be that group's.
+    if (gone == 0 || gone * 2 <= lines.size()) return false;
     for (const AnsiString& name : groupNames)
         if (const auto known = knownByName(name); known && shared(*known) >= gone) return false;
     return true;
@@ -385,9 +387,11 @@ AnsiString DataFolder::groupOfLines(const std::vector<AnsiString>& lines, const 
             best = name;
         }
     }
-    // A version of a group deleted here: "", it goes with its group.
+    // A version of a deleted group: "", it goes with its group. Only where
+    // most of its lines are that group's: one that shares a few goes to a
+    // group that stands, so nothing is dropped on a guess.
     for (const auto& gone : goneGroups())
-        if (sharedWith(gone) > most) return {};
+        if (const long long n = sharedWith(gone); n > most && n * 2 > static_cast<long long>(lines.size())) return {};
     return best;
 }
 

@@ -371,6 +371,14 @@ TEST_F(SyncTest, WhatWasKnownOfAGroupFollowsARenameOrDeletionElsewhere) {
     EXPECT_EQ(read(in("velpar2.txt")), "d1\r\nd2\r\n");
     EXPECT_FALSE(exists(copy));
     EXPECT_FALSE(exists("velpar3.txt"));
+    // One that shares a line with the deleted group but is mostly new is
+    // not dropped on that guess.
+    write(in(copy), "g1\r\nn1\r\nn2\r\nn3\r\n");
+    data.MergeSyncedCopies();
+    EXPECT_NE(read(in("velpar2.txt")).find("n3"), std::string::npos);
+    EXPECT_FALSE(exists(copy));
+    write(in("velpar2.txt"), "d1\r\nd2\r\n");
+    seen("velpar2.txt");
 
     // A name back in the list is not a deleted group's.
     write(in("ALIAS"), "P\r\nD\r\nH\r\n");
