@@ -80,8 +80,6 @@ void DataFolder::remember(const AnsiString& path, const platform::FileStamp& sta
         lastWrite_[path] = stamp;
     else
         lastWrite_.erase(path);
-    if (synced_ && !state_.empty() && path.compare(0, dir_.size(), dir_) == 0)
-        noteOwnWrite(path, own ? &stamp : nullptr);
     if (bytes && path == Alias()) names_ = platform::SplitLines(*bytes);
     if (!bytes || state_.empty() || path.compare(0, dir_.size(), dir_) != 0) return;
     // Every version of the names this machine knew, its own among them.

@@ -260,13 +260,6 @@ private:
     void remember(const AnsiString& path, const platform::FileStamp& stamp, const platform::SharedBytes& bytes,
                   bool own);
     std::map<AnsiString, platform::FileStamp> lastWrite_; // this machine's own last version
-    // The same kept in the state folder where DATA is synced, by file name:
-    // an own version whose time the engine set back is written again.
-    std::map<AnsiString, platform::FileStamp> ownWrites_;
-    bool ownWritesLoaded_ = false;
-    void loadOwnWrites();
-    void noteOwnWrite(const AnsiString& path, const platform::FileStamp* stamp);
-    void rewriteSetBack();
     std::vector<AnsiString> readLines(const AnsiString& path, platform::FileStamp& stamp, bool notify);
     // The file's bytes cut to whole lines within the limit and at a NUL;
     // `damaged` gets the whole content where it holds a NUL.

@@ -162,7 +162,21 @@ bool DataFolder::reconcile(const AnsiString& path, std::vector<AnsiString>& line
     const auto it = pending_.find(name);
     if (it == pending_.end() || (it->second.added.empty() && it->second.deleted.empty())) return false;
     // This machine's own version still: nothing seen from outside yet.
-    if (platform::StampOf(path) == it->second.written) return false;
+    const platform::FileStamp stamp = platform::StampOf(path);
+    const platform::FileStamp& written = it->second.written;
+    if (stamp == written) return false;
+    // The same file, its time set back: the engine, finishing a download
+    // just as this machine wrote, gave this file the older version's time,
+    // and its scan, seeing that time and size, takes it for that version
+    // and never sends it. Written again, it is seen.
+    if (stamp.exists && written.exists && stamp.device == written.device && stamp.inode == written.inode &&
+        stamp.size == written.size && stamp.modifiedNs < written.modifiedNs) {
+        platform::ReplaceWholeFile(resolve(path), platform::JoinLines(lines));
+        remember(path, platform::StampOf(path), &lines, true);
+        it->second.written = platform::StampOf(path);
+        savePending();
+        return true;
+    }
     std::map<AnsiString, long long> have;
     for (const AnsiString& l : lines) ++have[l];
     std::map<AnsiString, long long> wantAdded;
@@ -227,8 +241,6 @@ void DataFolder::SetStateFolder(const AnsiString& folder) {
     looked_.clear();
     unsettledLoaded_ = false;
     baseStamp_.clear();
-    ownWrites_.clear();
-    ownWritesLoaded_ = false;
     if (!state_.empty()) QDir().mkpath(platform::PathToQt(state_));
 }
 
@@ -446,75 +458,8 @@ AnsiString DataFolder::MachineId() {
     return machine_;
 }
 
-void DataFolder::loadOwnWrites() {
-    if (ownWritesLoaded_ || state_.empty()) return;
-    ownWritesLoaded_ = true;
-    const auto kept = keptLines(state_ + "written");
-    if (!kept) return;
-    // "DEVICE INODE SIZE MODIFIED CHANGED NAME"
-    for (const AnsiString& l : *kept) {
-        unsigned long long d = 0, i = 0, s = 0;
-        long long m = 0, c = 0;
-        int used = 0;
-        if (std::sscanf(l.c_str(), "%llu %llu %llu %lld %lld %n", &d, &i, &s, &m, &c, &used) == 5 && used > 0)
-            ownWrites_[dir_ + l.substr(static_cast<size_t>(used))] = platform::FileStamp{true, d, i, s, m, c};
-    }
-}
-
-void DataFolder::noteOwnWrite(const AnsiString& path, const platform::FileStamp* stamp) {
-    loadOwnWrites();
-    // No path: only kept again.
-    if (stamp)
-        ownWrites_[path] = *stamp;
-    else if (!path.empty() && !ownWrites_.erase(path))
-        return;
-    std::vector<AnsiString> out;
-    for (const auto& [file, w] : ownWrites_)
-        out.push_back(std::to_string(w.device) + " " + std::to_string(w.inode) + " " + std::to_string(w.size) + " " +
-                      std::to_string(w.modifiedNs) + " " + std::to_string(w.changedNs) + " " + NameOf(file));
-    try {
-        platform::ReplaceWholeFile(state_ + "written", platform::JoinLines(out));
-    } catch (const EFileError&) {
-    }
-}
-
-void DataFolder::rewriteSetBack() {
-    // The engine, finishing a download just as this machine wrote, sets the
-    // older version's time on the path, that is on this machine's new file:
-    // its scan, seeing that time and size, takes the file for that version
-    // and never sends it. Still the same file, its time gone back, it is
-    // written again, unchanged, and so seen.
-    loadOwnWrites();
-    loadPending();
-    bool wrote = false;
-    for (auto& [path, written] : ownWrites_) {
-        const platform::FileStamp now = platform::StampOf(path);
-        if (!now.exists || now.device != written.device || now.inode != written.inode || now.size != written.size ||
-            now.modifiedNs >= written.modifiedNs)
-            continue;
-        try {
-            const std::string bytes = platform::ReadRegularFile(resolve(path), limit_).bytes;
-            if (bytes.size() != now.size) continue;
-            platform::ReplaceWholeFile(resolve(path), bytes);
-            const platform::FileStamp fresh = platform::StampOf(path);
-            for (auto* stamps : {&lastWrite_, &baseStamp_})
-                if (const auto it = stamps->find(path); it != stamps->end() && it->second == now) it->second = fresh;
-            if (const auto k = known_.find(path); k != known_.end() && k->second.stamp == now) k->second.stamp = fresh;
-            if (const auto p = pending_.find(groupNameOf(path)); p != pending_.end() && p->second.written == now) {
-                p->second.written = fresh;
-                savePending();
-            }
-            written = fresh;
-            wrote = true;
-        } catch (const EFileError&) {
-        }
-    }
-    if (wrote) noteOwnWrite({}, nullptr);
-}
-
 DataFolder::SyncChanges DataFolder::MergeSyncedCopies() {
     SyncChanges changes;
-    if (synced_ && !state_.empty()) rewriteSetBack();
     std::vector<AnsiString> names = platform::FileNamesIn(dir_);
     std::sort(names.begin(), names.end());
     // ALIAS first: the group files are found by its names.

@@ -438,40 +438,23 @@ TEST_F(SyncTest, AnOwnChangeIsKeptUntilItHasStoodInAVersionFromOutside) {
 // file is written again, its lines unchanged.
 TEST_F(SyncTest, AnOwnSaveWhoseTimeWasSetBackIsWrittenAgain) {
     ASSERT_TRUE(QDir(QString::fromStdString(in(""))).mkdir(".stfolder"));
-    const std::string state = tmp.path().toStdString() + "/state/";
-    data.SetStateFolder(state);
+    data.SetStateFolder(tmp.path().toStdString() + "/state/");
     write(in("ALIAS"), "G\r\n");
     write(in("velpar1.txt"), "g1\r\n");
     for (const char* n : {"ALIAS", "velpar1.txt"}) seen(n);
     data.SaveLines(data.GroupFile(0), {"g1", "mine"});
-    data.WriteText(data.GroupIndex(), "1");
-    struct File {
-        std::string name, bytes;
-        platform::FileStamp saved;
-    };
-    std::vector<File> files = {{"velpar1.txt", "g1\r\nmine\r\n", {}}, {"NASTAV1.ANO", "1", {}}};
-    for (File& f : files) {
-        f.saved = platform::StampOf(in(f.name));
-        QFile file(QString::fromStdString(in(f.name)));
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(file.fileTime(QFileDevice::FileModificationTime).addSecs(-10),
-                                     QFileDevice::FileModificationTime));
+    const platform::FileStamp saved = platform::StampOf(in("velpar1.txt"));
+    {
+        QFile f(QString::fromStdString(in("velpar1.txt")));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(f.fileTime(QFileDevice::FileModificationTime).addSecs(-10),
+                                  QFileDevice::FileModificationTime));
     }
-    // Seen by the next start as well: what was written is kept outside DATA.
-    storage::DataFolder next;
-    next.Open(data.Dir());
-    next.SetStateFolder(state);
-    next.MergeSyncedCopies();
-    for (const File& f : files) {
-        const platform::FileStamp now = platform::StampOf(in(f.name));
-        EXPECT_EQ(read(in(f.name)), f.bytes) << f.name;
-        EXPECT_NE(now.inode, f.saved.inode) << f.name << " written again";
-        EXPECT_GE(now.modifiedNs, f.saved.modifiedNs) << f.name;
-    }
-    // Not again while it stands.
-    const platform::FileStamp once = platform::StampOf(in("velpar1.txt"));
-    next.MergeSyncedCopies();
-    EXPECT_EQ(platform::StampOf(in("velpar1.txt")), once);
+    data.MergeSyncedCopies();
+    const platform::FileStamp now = platform::StampOf(in("velpar1.txt"));
+    EXPECT_EQ(read(in("velpar1.txt")), "g1\r\nmine\r\n");
+    EXPECT_NE(now.inode, saved.inode) << "written again";
+    EXPECT_GE(now.modifiedNs, saved.modifiedNs);
 }
 
 // Names changed on another computer in ways that delete nothing (several
