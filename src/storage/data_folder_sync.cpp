@@ -162,21 +162,7 @@ bool DataFolder::reconcile(const AnsiString& path, std::vector<AnsiString>& line
     const auto it = pending_.find(name);
     if (it == pending_.end() || (it->second.added.empty() && it->second.deleted.empty())) return false;
     // This machine's own version still: nothing seen from outside yet.
-    const platform::FileStamp stamp = platform::StampOf(path);
-    const platform::FileStamp& written = it->second.written;
-    if (stamp == written) return false;
-    // The same file, its time set back: the engine, finishing a download
-    // just as this machine wrote, gave this file the older version's time,
-    // and its scan, seeing that time and size, takes it for that version
-    // and never sends it. Written again, it is seen.
-    if (stamp.exists && written.exists && stamp.device == written.device && stamp.inode == written.inode &&
-        stamp.size == written.size && stamp.modifiedNs < written.modifiedNs) {
-        platform::ReplaceWholeFile(resolve(path), platform::JoinLines(lines));
-        remember(path, platform::StampOf(path), &lines, true);
-        it->second.written = platform::StampOf(path);
-        savePending();
-        return true;
-    }
+    if (platform::StampOf(path) == it->second.written) return false;
     std::map<AnsiString, long long> have;
     for (const AnsiString& l : lines) ++have[l];
     std::map<AnsiString, long long> wantAdded;

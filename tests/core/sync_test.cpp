@@ -432,31 +432,6 @@ TEST_F(SyncTest, AnOwnChangeIsKeptUntilItHasStoodInAVersionFromOutside) {
     EXPECT_EQ(read(in("velpar1.txt")), "g1\r\ng2\r\ntheirs\r\nmore\r\n");
 }
 
-// The engine, finishing a download just as this machine saved, set the
-// saved file's time back to the older version's: seeing that time and
-// size, it would take the file for that version and never send it. The
-// file is written again, its lines unchanged.
-TEST_F(SyncTest, AnOwnSaveWhoseTimeWasSetBackIsWrittenAgain) {
-    ASSERT_TRUE(QDir(QString::fromStdString(in(""))).mkdir(".stfolder"));
-    data.SetStateFolder(tmp.path().toStdString() + "/state/");
-    write(in("ALIAS"), "G\r\n");
-    write(in("velpar1.txt"), "g1\r\n");
-    for (const char* n : {"ALIAS", "velpar1.txt"}) seen(n);
-    data.SaveLines(data.GroupFile(0), {"g1", "mine"});
-    const platform::FileStamp saved = platform::StampOf(in("velpar1.txt"));
-    {
-        QFile f(QString::fromStdString(in("velpar1.txt")));
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.setFileTime(f.fileTime(QFileDevice::FileModificationTime).addSecs(-10),
-                                  QFileDevice::FileModificationTime));
-    }
-    data.MergeSyncedCopies();
-    const platform::FileStamp now = platform::StampOf(in("velpar1.txt"));
-    EXPECT_EQ(read(in("velpar1.txt")), "g1\r\nmine\r\n");
-    EXPECT_NE(now.inode, saved.inode) << "written again";
-    EXPECT_GE(now.modifiedNs, saved.modifiedNs);
-}
-
 // Names changed on another computer in ways that delete nothing (several
 // groups renamed at once, ALIAS emptied and the default names given back):
 // every group keeps its file's lines, however long they stand.
