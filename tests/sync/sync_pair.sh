@@ -20,6 +20,7 @@ SYNC_SETTLE_TIMEOUT_S=40
 SYNC_A_PID="" SYNC_B_PID=""
 SYNC_A_GUI="" SYNC_B_GUI=""
 SYNC_A_ID="" SYNC_B_ID=""
+SYNC_A_KEY="" SYNC_B_KEY=""
 SYNC_A_DATA="" SYNC_B_DATA=""
 SYNC_WORK=""
 
@@ -36,7 +37,7 @@ json_field() {
 # A REST path on side $1 (A or B); more curl arguments after it.
 sync_rest() {
     local gui key
-    if [ "$1" = A ]; then gui="$SYNC_A_GUI" key=brevalo-test-key-a; else gui="$SYNC_B_GUI" key=brevalo-test-key-b; fi
+    if [ "$1" = A ]; then gui="$SYNC_A_GUI" key="$SYNC_A_KEY"; else gui="$SYNC_B_GUI" key="$SYNC_B_KEY"; fi
     curl -sf --max-time 5 -H "X-API-Key: $key" "${@:3}" "http://$gui$2"
 }
 
@@ -114,12 +115,16 @@ start_pair() {
             { cat "$d/generate.log" >&2; sync_fail "syncthing generate failed"; return 1; }
     done
     SYNC_A_ID="$(syncthing --home="$a" --device-id)" && SYNC_B_ID="$(syncthing --home="$b" --device-id)" || return 1
-    sync_write_config "$a" "$SYNC_A_DATA" brevalo-test-key-a "$SYNC_B_ID" || return 1
+    # Keys of this pair's own: another pair on the machine that reaches a
+    # port this one took over (its instance gone) is refused, not obeyed.
+    SYNC_A_KEY="brevalo-$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
+    SYNC_B_KEY="brevalo-$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
+    sync_write_config "$a" "$SYNC_A_DATA" "$SYNC_A_KEY" "$SYNC_B_ID" || return 1
     sync_start_one A "$a" || return 1
     # B dials A at the port A's listener took.
     listen="$(sync_rest A /rest/system/status | grep -o '"tcp://127\.0\.0\.1:[1-9][0-9]*"' | head -n 1 | tr -d '"')"
     [ -n "$listen" ] || { sync_fail "Syncthing A has no listener"; return 1; }
-    sync_write_config "$b" "$SYNC_B_DATA" brevalo-test-key-b "$SYNC_A_ID" "$listen" || return 1
+    sync_write_config "$b" "$SYNC_B_DATA" "$SYNC_B_KEY" "$SYNC_A_ID" "$listen" || return 1
     sync_start_one B "$b" || return 1
     for _ in $(seq 1 300); do
         sync_rest A /rest/system/connections | grep -A 12 "\"$SYNC_B_ID\"" | grep -q '"connected": true' && return 0
