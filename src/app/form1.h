@@ -323,8 +323,9 @@ private:
     void Search(); // the search branch of Button2Click
     void PreparePreview();
     void PrintPreview();
-    void SaveGroupNumber();   // CurrentGroup + 1 into NASTAV1.ANO
-    void SaveWindowOptions(); // the two check boxes into NASTAV.ANO; raises EFileError
+    void SaveGroupNumber();            // CurrentGroup + 1 into NASTAV1.ANO
+    void SaveWindowOptions();          // the two check boxes into NASTAV.ANO; raises EFileError
+    bool SettingWindowOptions = false; // start-up sets the boxes one by one: saved once after
     // Lines, checked lines, selected groups and groups into their panels.
     void ShowCounters();
     // The confirm panel "Chceš zmazať skupinu(y)?", with `text` above the

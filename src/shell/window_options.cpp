@@ -22,6 +22,9 @@ void TForm1::CheckBox1Click(TObject*) {
 void TForm1::CheckBox2Click(TObject*) { SaveWindowOptions(); }
 
 void TForm1::SaveWindowOptions() {
+    // Between the two boxes start-up sets, the file would get a mix of old
+    // and new options, and a file-sync engine two versions to carry.
+    if (SettingWindowOptions) return;
     const AnsiString text = storage::WindowOptionsText(CheckBox1->Checked(), CheckBox2->Checked());
     // Start-up sets the boxes from the file: the same options need no write.
     try {

@@ -229,13 +229,24 @@ void TForm1::StartUp() {
         const storage::WindowOptions o = storage::ParseWindowOptions(Data.FirstLine(SettingsFile));
         SetFormStyle(o.stayOnTop ? fsStayOnTop : fsNormal);
         // Where NASTAV.ANO cannot be rewritten the options it holds still
-        // apply, each box on its own, and start-up goes on.
+        // apply, each box on its own, and start-up goes on. Written once,
+        // after both, and only where it does not hold them already.
+        SettingWindowOptions = true;
+        struct Reset {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{SettingWindowOptions};
         try {
             CheckBox1->SetChecked(o.stayOnTop);
         } catch (const EFileError&) {
         }
         try {
             CheckBox2->SetChecked(o.minimiseToTray);
+        } catch (const EFileError&) {
+        }
+        SettingWindowOptions = false;
+        try {
+            SaveWindowOptions();
         } catch (const EFileError&) {
         }
     }

@@ -1,5 +1,7 @@
 // "Vždy navrchu" and "Minimalizovať do Tray" clicked on the shown window.
 #include "form/form_fixture.h"
+#include "platform/files.h"
+#include "storage/data_files.h"
 
 #include <QApplication>
 #include <QTest>
@@ -46,4 +48,24 @@ TEST_F(FormTest, MinimiseToTrayOptionIsStored) {
     EXPECT_EQ(f()->FormStyle(), fsNormal);
     QTest::mouseClick(f()->CheckBox2->Widget(), Qt::LeftButton);
     EXPECT_EQ(ReadData("NASTAV.ANO"), "0 1");
+}
+
+// Start-up sets the two boxes from NASTAV.ANO: a file that holds them is
+// not written (a file-sync engine would carry every write to the other
+// computers), and one that does not gets them whole, once.
+TEST_F(FormTest, StartUpWritesTheOptionsOnlyWhereTheFileDoesNotHoldThem) {
+    const struct {
+        const char* held;
+        bool written;
+    } cases[] = {{"0 0", false}, {"1 0", false}, {"0 1", false}, {"0", true}};
+    for (const auto& c : cases) {
+        WriteData("NASTAV.ANO", c.held);
+        const platform::FileStamp before = platform::StampOf(WorkDir() + "/DATA/NASTAV.ANO");
+        Start();
+        EXPECT_EQ(ReadData("NASTAV.ANO"),
+                  storage::WindowOptionsText(f()->CheckBox1->Checked(), f()->CheckBox2->Checked()))
+            << c.held;
+        EXPECT_EQ(platform::StampOf(WorkDir() + "/DATA/NASTAV.ANO") != before, c.written) << c.held;
+        Stop();
+    }
 }
