@@ -228,23 +228,19 @@ void TForm1::StartUp() {
     } else {
         const storage::WindowOptions o = storage::ParseWindowOptions(Data.FirstLine(SettingsFile));
         SetFormStyle(o.stayOnTop ? fsStayOnTop : fsNormal);
-        // Where NASTAV.ANO cannot be rewritten the options it holds still
-        // apply, each box on its own, and start-up goes on. Written once,
-        // after both, and only where it does not hold them already.
-        SettingWindowOptions = true;
-        struct Reset {
-            bool& flag;
-            ~Reset() { flag = false; }
-        } reset{SettingWindowOptions};
-        try {
+        // Both boxes set first, their clicks saving nothing, then the file
+        // written once, and only where it does not hold the options already.
+        // Where NASTAV.ANO cannot be rewritten the options still apply and
+        // start-up goes on.
+        {
+            struct Holding {
+                bool& flag;
+                explicit Holding(bool& f) : flag(f) { flag = true; }
+                ~Holding() { flag = false; }
+            } holding(SettingWindowOptions);
             CheckBox1->SetChecked(o.stayOnTop);
-        } catch (const EFileError&) {
-        }
-        try {
             CheckBox2->SetChecked(o.minimiseToTray);
-        } catch (const EFileError&) {
         }
-        SettingWindowOptions = false;
         try {
             SaveWindowOptions();
         } catch (const EFileError&) {
