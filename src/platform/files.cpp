@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -262,6 +263,19 @@ std::vector<AnsiString> FileNamesIn(const AnsiString& folder) {
     for (const QString& n : d.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort))
         names.push_back(QFile::encodeName(n).toStdString());
     return names;
+}
+
+bool AnyNameIn(const AnsiString& folder, const std::function<bool(std::string_view)>& wanted) {
+    DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!d) return false;
+    bool found = false;
+    while (const dirent* e = ::readdir(d))
+        if (wanted(e->d_name)) {
+            found = true;
+            break;
+        }
+    ::closedir(d);
+    return found;
 }
 
 long long FileSize(const AnsiString& path) {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -72,6 +73,9 @@ bool FileExists(const AnsiString& path);
 long long FileSize(const AnsiString& path); // -1: no such file
 // The names of the plain files in a folder; none when it cannot be read.
 std::vector<AnsiString> FileNamesIn(const AnsiString& folder);
+// Some entry of the folder (of any kind) has a name `wanted` accepts; the
+// names are only read, nothing is looked up of each.
+bool AnyNameIn(const AnsiString& folder, const std::function<bool(std::string_view)>& wanted);
 bool CreateDirectory(const AnsiString& path);
 bool DeleteFile(const AnsiString& path);
 // Fails where the target exists, like the C library's rename on the system

@@ -412,6 +412,22 @@ std::vector<AnsiString> FileNamesIn(const AnsiString& folder) {
     return names;
 }
 
+bool AnyNameIn(const AnsiString& folder, const std::function<bool(std::string_view)>& wanted) {
+    std::wstring pattern = WidePath(folder);
+    if (!pattern.empty() && pattern.back() != L'/' && pattern.back() != L'\\') pattern += L'/';
+    pattern += L'*';
+    WIN32_FIND_DATAW found{};
+    HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    bool any = false;
+    do {
+        AnsiString name;
+        if (narrow(found.cFileName, name) && wanted(name)) any = true;
+    } while (!any && ::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return any;
+}
+
 long long FileSize(const AnsiString& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!::GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) return -1;

@@ -204,16 +204,24 @@ bool DataFolder::reconcile(const AnsiString& path, std::vector<AnsiString>& line
 }
 
 bool DataFolder::inSyncedFolder(const AnsiString& dir) {
-    const AnsiString real = platform::RealPath(dir);
-    if (real.empty()) return false;
-    QDir d(platform::PathToQt(real));
+    AnsiString folder = platform::RealPath(dir);
+    if (folder.empty()) return false;
+    // Nextcloud's client keeps its sync journal in the folder's root under a
+    // name of its own.
+    const auto journal = [](std::string_view name) {
+        return (name.starts_with(".sync_") || name.starts_with("._sync_")) && name.ends_with(".db");
+    };
     for (;;) {
-        // Syncthing's folder mark, Dropbox's, and the sync journal Nextcloud's
-        // client keeps in the folder's root.
-        if (d.exists(".stfolder") || d.exists(".dropbox") ||
-            !d.entryList({".sync_*.db", "._sync_*.db"}, QDir::Files | QDir::Hidden).isEmpty())
+        const AnsiString inside = folder.ends_with('/') ? folder : folder + "/";
+        // Syncthing's folder mark, Dropbox's, or that journal.
+        if (platform::FileExists(inside + ".stfolder") || platform::FileExists(inside + ".dropbox") ||
+            platform::AnyNameIn(inside, journal))
             return true;
-        if (!d.cdUp()) return false;
+        const size_t slash = folder.find_last_of('/', folder.ends_with('/') ? folder.size() - 2 : AnsiString::npos);
+        if (slash == AnsiString::npos || folder.size() <= 1) return false;
+        folder.resize(slash == 0 ? 1 : slash);
+        // A drive's root keeps its separator: "C:/".
+        if (folder.size() == 2 && folder[1] == ':') folder += '/';
     }
 }
 

@@ -471,12 +471,29 @@ TEST_F(SyncTest, NamesChangedElsewhereWithoutADeletionLeaveEveryGroupItsLines) {
 }
 
 // Outside a synced folder another program's edit is simply the group's.
-TEST_F(SyncTest, OutsideASyncedFolderEveryVersionIsItsGroups) {
-    write(in("ALIAS"), "A\r\nB\r\n");
-    write(in("velpar1.txt"), "a1\r\na2\r\n");
-    for (const char* n : {"ALIAS", "velpar1.txt"}) seen(n);
-    write(in("velpar1.txt"), "b1\r\n");
-    EXPECT_TRUE(data.HoldsItsGroup(data.GroupFile(0)));
+// A folder is synced by an engine's mark in DATA or in a folder above it.
+TEST_F(SyncTest, OnlyInASyncedFolderIsAnotherGroupsVersionHeldBack) {
+    struct Case {
+        const char* mark; // made under the working folder; null: none
+        bool synced;
+    };
+    const Case cases[] = {
+        {nullptr, false},          {"DATA/.stfolder", true},   {".stfolder", true},         {".dropbox", true},
+        {".sync_1a2b3c.db", true}, {"._sync_1a2b3c.db", true}, {"DATA/.sync_x.txt", false}, {"DATA/stfolder", false},
+    };
+    for (const Case& c : cases) {
+        const std::string mark = c.mark ? tmp.path().toStdString() + "/" + c.mark : std::string();
+        if (c.mark) write(mark, "");
+        QDir(QString::fromStdString(tmp.path().toStdString() + "/state")).removeRecursively();
+        data.SetStateFolder(tmp.path().toStdString() + "/state/");
+        write(in("ALIAS"), "A\r\nB\r\n");
+        write(in("velpar1.txt"), "a1\r\na2\r\n");
+        for (const char* n : {"ALIAS", "velpar1.txt"}) seen(n);
+        write(in("velpar1.txt"), "b1\r\n");
+        write(in("velpar2.txt"), "b1\r\n");
+        EXPECT_EQ(data.HoldsItsGroup(data.GroupFile(0)), !c.synced) << (c.mark ? c.mark : "no mark");
+        if (c.mark) QFile::remove(QString::fromStdString(mark));
+    }
 }
 
 } // namespace
