@@ -226,16 +226,25 @@ void DataFolder::renamedGroups(const std::vector<AnsiString>& before, const std:
 void DataFolder::changedElsewhere(const std::vector<AnsiString>& before, const std::vector<AnsiString>& after) {
     // Names lost (an emptied ALIAS) tell nothing of the groups.
     if (state_.empty() || !synced_ || before.empty() || after.empty() || before == after) return;
-    // A group is its number: as many groups as before are the same groups,
-    // some renamed.
+    const auto in = [](const std::vector<AnsiString>& v, const AnsiString& name) {
+        return std::find(v.begin(), v.end(), name) != v.end();
+    };
+    // A group is its number: as many groups as before, each changed place
+    // holding names the other list lacks, are the same groups, some renamed.
     if (before.size() == after.size()) {
-        renamedGroups(before, after);
-        return;
+        bool renames = true;
+        for (size_t i = 0; i < before.size() && renames; ++i)
+            renames = before[i] == after[i] || (!in(after, before[i]) && !in(before, after[i]));
+        if (renames) {
+            renamedGroups(before, after);
+            return;
+        }
     }
-    // Fewer, the others in the same order under the same names: the ones
-    // left out were deleted there. Anything else (a rename besides) tells
-    // no deletion for sure, and nothing is taken for one.
-    if (after.size() > before.size()) return;
+    // The others in the same order under the same names, and perhaps new
+    // groups after them (a deletion and a new group may come as one
+    // version): the ones left out were deleted there. Anything else (a
+    // rename besides) tells no deletion for sure, and nothing is taken for
+    // one.
     std::vector<AnsiString> gone;
     size_t at = 0;
     for (const AnsiString& name : before)
@@ -243,9 +252,11 @@ void DataFolder::changedElsewhere(const std::vector<AnsiString>& before, const s
             ++at;
         else
             gone.push_back(name);
-    if (at != after.size()) return;
+    if (gone.empty()) return;
+    for (size_t i = at; i < after.size(); ++i)
+        if (in(before, after[i])) return;
     for (const AnsiString& name : gone)
-        if (std::find(after.begin(), after.end(), name) == after.end()) keepGone(name);
+        if (!in(after, name)) keepGone(name);
 }
 
 void DataFolder::loadUnsettled() {

@@ -388,6 +388,42 @@ TEST_F(SyncTest, WhatWasKnownOfAGroupFollowsARenameOrDeletionElsewhere) {
     EXPECT_EQ(read(in("velpar3.txt")), "g1\r\ng2\r\nmine3\r\n");
 }
 
+// A deletion and a new group after it can arrive as one version of the
+// names, as long as before: the groups after the deleted one moved up, and
+// are not taken for renames of the ones before them.
+TEST_F(SyncTest, ADeletionArrivingWithANewGroupIsNotTakenForRenames) {
+    ASSERT_TRUE(QDir(QString::fromStdString(in(""))).mkdir(".stfolder"));
+    data.SetStateFolder(tmp.path().toStdString() + "/state/");
+    long long now = 1000;
+    data.Seconds = [&] { return now; };
+    write(in("ALIAS"), "P\r\nX\r\nD\r\n");
+    write(in("velpar1.txt"), "p1\r\np2\r\n");
+    write(in("velpar2.txt"), "x1\r\nx2\r\n");
+    write(in("velpar3.txt"), "d1\r\nd2\r\n");
+    seen("ALIAS");
+    data.MergeSyncedCopies();
+
+    // The names first; the files still stand the old way.
+    write(in("ALIAS"), "P\r\nD\r\nN\r\n");
+    seen("ALIAS");
+    EXPECT_FALSE(data.HoldsItsGroup(data.GroupFile(1))) << "D's number holds X's lines";
+    now += storage::DataFolder::SettleSeconds;
+    EXPECT_FALSE(data.HoldsItsGroup(data.GroupFile(1))) << "a deleted group's lines, however long they stand";
+    for (int round = 0; round < 2; ++round) {
+        now += storage::DataFolder::RepairSeconds;
+        data.MergeSyncedCopies();
+    }
+    EXPECT_EQ(read(in("velpar2.txt")), "d1\r\nd2\r\n") << "D gets back its lines, X's go with X";
+
+    write(in("velpar3.txt"), "");
+    now += storage::DataFolder::SettleSeconds;
+    data.MergeSyncedCopies();
+    EXPECT_TRUE(data.HoldsItsGroup(data.GroupFile(1)));
+    EXPECT_TRUE(data.HoldsItsGroup(data.GroupFile(2)));
+    EXPECT_EQ(read(in("velpar2.txt")), "d1\r\nd2\r\n");
+    EXPECT_EQ(read(in("velpar3.txt")), "");
+}
+
 // The engine may put another computer's version over this machine's change
 // without a conflict copy: the change is applied again to a version that
 // lacks it, until one that holds it has stood a while. After that a version
