@@ -363,17 +363,28 @@ bool DataFolder::HoldsItsGroup(const AnsiString& path) {
     }
 }
 
+namespace {
+
+// A version sharing `gone` of its `size` lines with a deleted group, and at
+// most `most` with any group that stands, is the deleted group's: only
+// where most of its lines are that group's (half, where no group that
+// stands has any: a save made there before the deletion was known, a line
+// added and one edited). One that shares a few goes to a group that
+// stands, so nothing is dropped on a guess.
+bool ofDeleted(size_t gone, size_t most, size_t size) {
+    return gone > most && (gone * 2 > size || (most == 0 && gone * 2 == size));
+}
+
+} // namespace
+
 bool DataFolder::ofGoneGroup(const std::vector<AnsiString>& lines, const std::vector<AnsiString>& groupNames) const {
-    // More of its lines were a deleted group's than any group's now.
     const auto shared = [&](const std::vector<AnsiString>& known) { return sharedLines(known, lines); };
-    size_t gone = 0;
+    size_t gone = 0, most = 0;
     for (const auto& g : goneGroups()) gone = std::max(gone, shared(g));
-    // Most of its lines, not a few: a version dropped with a deleted group
-    // must be that group's.
-    if (gone == 0 || gone * 2 <= lines.size()) return false;
+    if (gone == 0) return false;
     for (const AnsiString& name : groupNames)
-        if (const auto known = knownByName(name); known && shared(*known) >= gone) return false;
-    return true;
+        if (const auto known = knownByName(name)) most = std::max(most, shared(*known));
+    return ofDeleted(gone, most, lines.size());
 }
 
 AnsiString DataFolder::groupOfLines(const std::vector<AnsiString>& lines, const std::vector<AnsiString>& groupNames,
@@ -398,11 +409,9 @@ AnsiString DataFolder::groupOfLines(const std::vector<AnsiString>& lines, const 
             best = name;
         }
     }
-    // A version of a deleted group: "", it goes with its group. Only where
-    // most of its lines are that group's: one that shares a few goes to a
-    // group that stands, so nothing is dropped on a guess.
+    // A version of a deleted group: "", it goes with its group.
     for (const auto& gone : goneGroups())
-        if (const long long n = sharedWith(gone); n > most && n * 2 > static_cast<long long>(lines.size())) return {};
+        if (ofDeleted(sharedLines(gone, lines), static_cast<size_t>(most), lines.size())) return {};
     return best;
 }
 

@@ -292,6 +292,38 @@ TEST_F(SyncTest, EachVersionOfAConflictGoesToTheGroupItHolds) {
     EXPECT_EQ(read(in("velpar2.txt")), "d1\r\nd2\r\ndnew\r\n");
 }
 
+// A small group deleted here while the other computer, not knowing yet,
+// added a line to it and edited its other: that version shares only half
+// its lines with the deleted group, and none with any group that stands.
+// Whether it comes as the winner under the deleted group's old number or
+// beyond the names, it goes with its group.
+TEST_F(SyncTest, AVersionHalfADeletedGroupsAndNoOtherGoesWithIt) {
+    for (const bool beyond : {false, true}) {
+        QDir(QString::fromStdString(tmp.path().toStdString() + "/state")).removeRecursively();
+        ASSERT_TRUE(QDir(QString::fromStdString(in(""))).mkpath(".stfolder"));
+        data.SetStateFolder(tmp.path().toStdString() + "/state/");
+        long long now = 1000;
+        data.Seconds = [&] { return now; };
+        write(in("ALIAS"), "X\r\nP\r\n");
+        write(in("velpar1.txt"), "x1\r\nx2\r\n");
+        write(in("velpar2.txt"), "p1\r\np2\r\n");
+        QFile::remove(QString::fromStdString(in("velpar3.txt")));
+        seen("ALIAS");
+        data.MergeSyncedCopies();
+        data.DeleteGroups(2, {0}, {"P"}, false);
+        ASSERT_EQ(read(in("velpar1.txt")), "p1\r\np2\r\n");
+
+        write(in(beyond ? "velpar3.txt" : "velpar1.txt"), "x1\r\nx2 edited\r\n");
+        for (int round = 0; round < 3; ++round) {
+            data.MergeSyncedCopies();
+            now += storage::DataFolder::SettleSeconds;
+        }
+        EXPECT_EQ(read(in("velpar1.txt")), "p1\r\np2\r\n") << beyond;
+        EXPECT_FALSE(exists("velpar3.txt")) << beyond;
+        EXPECT_TRUE(data.HoldsItsGroup(data.GroupFile(0))) << beyond;
+    }
+}
+
 // The engine put another group's version, saved elsewhere under the old
 // numbering, over a group's file without a conflict copy: once it has
 // stood a few seconds, its lines join their group, and the group gets its
