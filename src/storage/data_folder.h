@@ -218,6 +218,7 @@ private:
     // group's, unless `keep` is false.
     static size_t sharedLines(const std::vector<AnsiString>& a, const std::vector<AnsiString>& b);
     std::vector<AnsiString> expectedOf(const AnsiString& name);
+    std::vector<AnsiString> ownOf(const AnsiString& name, const std::vector<AnsiString>& lines);
     bool holdsItsGroup(const AnsiString& path, const std::vector<AnsiString>& lines, bool keep);
     std::vector<AnsiString> names_; // the group names as last read or written
     bool pendingLoaded_ = false;

@@ -142,17 +142,18 @@ void DataFolder::repairMisplaced(const std::vector<AnsiString>& groupNames, Sync
                                                            ? readLines(ownerFile, stamp, false)
                                                            : std::vector<AnsiString>{};
                 if (!holdsItsGroup(ownerFile, theirs, false)) continue; // that one not in place either: later
-                // What was known of this group stays with it; the rest is
-                // the other's.
-                const std::vector<AnsiString> joined = UnionLines(theirs, Without(lines, known));
+                // What was known of this group stays with it, with its own
+                // adds; the rest is the other's.
+                const std::vector<AnsiString> joined = UnionLines(theirs, Without(lines, ownOf(name, lines)));
                 if (joined != theirs) {
                     platform::ReplaceWholeFile(resolve(ownerFile), platform::JoinLines(joined));
                     remember(ownerFile, platform::StampOf(ownerFile), &joined, false);
                     changes.groupFiles.insert(ownerFile);
                 }
             }
-            platform::ReplaceWholeFile(resolve(file), platform::JoinLines(known));
-            remember(file, platform::StampOf(file), &known, false);
+            const std::vector<AnsiString> back = UnionLines(known, ownOf(name, lines));
+            platform::ReplaceWholeFile(resolve(file), platform::JoinLines(back));
+            remember(file, platform::StampOf(file), &back, false);
             changes.groupFiles.insert(file);
             unsettled_.erase(name);
             saveUnsettled();
@@ -309,6 +310,17 @@ std::vector<AnsiString> DataFolder::expectedOf(const AnsiString& name) {
     return expected;
 }
 
+std::vector<AnsiString> DataFolder::ownOf(const AnsiString& name, const std::vector<AnsiString>& lines) {
+    // Of a version taken for another group's (a file-sync engine mixes two
+    // groups' versions while the computers number them differently), the
+    // lines that are this group's as this machine knew it, or its own adds
+    // to it: they stay with it.
+    std::vector<AnsiString> mine = knownByName(name).value_or(std::vector<AnsiString>{});
+    loadPending();
+    if (const auto p = pending_.find(name); p != pending_.end()) mine = UnionLines(mine, p->second.added);
+    return Without(lines, Without(lines, mine));
+}
+
 bool DataFolder::holdsItsGroup(const AnsiString& path, const std::vector<AnsiString>& lines, bool keep) {
     if (!synced_ || state_.empty() || !isGroupFile(path)) return true;
     const std::vector<AnsiString> groupNames = currentNames();
@@ -446,17 +458,20 @@ bool DataFolder::mergeGroupCopyByName(const AnsiString& original, const AnsiStri
         if (!HoldsItsGroup(file)) return true;
     }
     std::optional<std::vector<AnsiString>> forName;
+    std::vector<AnsiString> staying; // this group's own lines in the others' versions
     for (const auto& [lines, group] : {std::pair{&ours, oursIn}, std::pair{&theirs, theirsIn}}) {
-        if (group.empty()) continue; // of a group deleted here
         if (group == name) {
             forName = forName ? UnionLines(*forName, *lines) : *lines;
             continue;
         }
-        // Its lines join its group's file.
+        const std::vector<AnsiString> own = ownOf(name, *lines);
+        staying = UnionLines(staying, own);
+        if (group.empty()) continue; // of a group deleted here: the rest goes with it
+        // The rest joins its group's file.
         const AnsiString file = fileOf(group);
         const std::vector<AnsiString> now =
             platform::StampOf(file).exists ? readLines(file, stamp, false) : std::vector<AnsiString>{};
-        const std::vector<AnsiString> merged = UnionLines(now, *lines);
+        const std::vector<AnsiString> merged = UnionLines(now, Without(*lines, own));
         if (merged != now) {
             platform::ReplaceWholeFile(resolve(file), platform::JoinLines(merged));
             remember(file, platform::StampOf(file), &merged, false);
@@ -469,6 +484,7 @@ bool DataFolder::mergeGroupCopyByName(const AnsiString& original, const AnsiStri
         const auto known = knownByName(name);
         forName = known && !known->empty() ? *known : ours;
     }
+    *forName = UnionLines(*forName, staying);
     const bool write = !SameLines(*forName, ours);
     if (write) {
         platform::ReplaceWholeFile(resolve(path), platform::JoinLines(*forName));

@@ -324,6 +324,30 @@ TEST_F(SyncTest, AVersionHalfADeletedGroupsAndNoOtherGoesWithIt) {
     }
 }
 
+// The engine can mix two groups' versions in one file while the computers
+// number the groups differently. A conflict whose winner is mostly another
+// group's: that group gets its lines, and this group keeps, besides its
+// other version, its own lines in the winner and this machine's add.
+TEST_F(SyncTest, AVersionTakenForAnotherGroupsLeavesThisGroupItsOwnLines) {
+    ASSERT_TRUE(QDir(QString::fromStdString(in(""))).mkdir(".stfolder"));
+    data.SetStateFolder(tmp.path().toStdString() + "/state/");
+    write(in("ALIAS"), "P\r\nD\r\n");
+    write(in("velpar1.txt"), "p1\r\np2\r\np3\r\n");
+    write(in("velpar2.txt"), "d1\r\nd2\r\n");
+    seen("ALIAS");
+    data.MergeSyncedCopies();
+    seen("velpar2.txt");
+    data.SaveLines(data.GroupFile(1), {"d1", "d2", "mine"});
+
+    const std::string copy = "velpar2.sync-conflict-20261225-101010-ABCDEFG.txt";
+    write(in("velpar2.txt"), "p1\r\np2\r\np3\r\nd1\r\nmine\r\n");
+    write(in(copy), "d1\r\nd2\r\n");
+    data.MergeSyncedCopies();
+    EXPECT_EQ(read(in("velpar1.txt")), "p1\r\np2\r\np3\r\n");
+    EXPECT_EQ(read(in("velpar2.txt")), "d1\r\nd2\r\nmine\r\n");
+    EXPECT_FALSE(exists(copy));
+}
+
 // The engine put another group's version, saved elsewhere under the old
 // numbering, over a group's file without a conflict copy: once it has
 // stood a few seconds, its lines join their group, and the group gets its
