@@ -207,6 +207,7 @@ private:
     std::vector<std::vector<AnsiString>> goneGroups() const;
     void renamedGroups(const std::vector<AnsiString>& before, const std::vector<AnsiString>& after);
     void changedElsewhere(const std::vector<AnsiString>& before, const std::vector<AnsiString>& after);
+    void noteNamesChangedElsewhere();
     std::map<AnsiString, long long> unsettled_;
     std::map<AnsiString, platform::FileStamp> looked_; // group files as last looked at for the above
     bool unsettledLoaded_ = false;

@@ -452,6 +452,20 @@ AnsiString DataFolder::MachineId() {
     return machine_;
 }
 
+void DataFolder::noteNamesChangedElsewhere() {
+    // Names another computer changed, taken before any group file is
+    // merged (the form reads ALIAS only after): the files of groups deleted
+    // there are then told from the groups that stand.
+    if (state_.empty() || !synced_) return;
+    const auto before = names(0);
+    if (!before) return;
+    const std::vector<AnsiString> now = currentNames();
+    if (now.empty() || now == *before) return;
+    changedElsewhere(*before, now);
+    forgetNamesBut(now);
+    keepNames(now);
+}
+
 DataFolder::SyncChanges DataFolder::MergeSyncedCopies() {
     SyncChanges changes;
     std::vector<AnsiString> names = platform::FileNamesIn(dir_);
@@ -466,6 +480,7 @@ DataFolder::SyncChanges DataFolder::MergeSyncedCopies() {
             tell(name, e.Message());
         }
     }
+    noteNamesChangedElsewhere();
     for (const AnsiString& name : names) {
         const auto original = ConflictCopyOf(name);
         if (!original || *original == "ALIAS") continue;

@@ -348,6 +348,28 @@ TEST_F(SyncTest, AVersionTakenForAnotherGroupsLeavesThisGroupItsOwnLines) {
     EXPECT_FALSE(exists(copy));
 }
 
+// A deletion elsewhere comes with this machine's save into the deleted
+// group under a number now beyond the names, before the form has read the
+// new names: the file goes with its group all the same.
+TEST_F(SyncTest, NamesChangedElsewhereAreTakenBeforeTheFilesLeftBehind) {
+    ASSERT_TRUE(QDir(QString::fromStdString(in(""))).mkdir(".stfolder"));
+    data.SetStateFolder(tmp.path().toStdString() + "/state/");
+    write(in("ALIAS"), "P\r\nX\r\nD\r\n");
+    write(in("velpar1.txt"), "p1\r\np2\r\n");
+    write(in("velpar2.txt"), "x1\r\nx2\r\n");
+    write(in("velpar3.txt"), "d1\r\nd2\r\n");
+    seen("ALIAS");
+    data.MergeSyncedCopies();
+
+    write(in("ALIAS"), "P\r\nD\r\n");
+    write(in("velpar2.txt"), "d1\r\nd2\r\n");
+    write(in("velpar3.txt"), "x1\r\nx2\r\nx3\r\n");
+    data.MergeSyncedCopies();
+    EXPECT_FALSE(exists("velpar3.txt"));
+    EXPECT_EQ(read(in("velpar2.txt")), "d1\r\nd2\r\n");
+    EXPECT_TRUE(data.ChangedElsewhere(data.Alias())) << "the form still reads the names anew";
+}
+
 // The engine put another group's version, saved elsewhere under the old
 // numbering, over a group's file without a conflict copy: once it has
 // stood a few seconds, its lines join their group, and the group gets its
