@@ -123,7 +123,14 @@ void DataFolder::repairMisplaced(const std::vector<AnsiString>& groupNames, Sync
                 if (lines.empty() ||
                     std::any_of(lines.begin(), lines.end(), [&](const AnsiString& l) { return had.count(l); }))
                     continue;
-                const std::vector<AnsiString> both = UnionLines(known, lines);
+                // What was known may be a deleted group's: the last group
+                // renamed elsewhere, or deleted there and a new one made.
+                // This version kept none of it: the new group's own.
+                const auto gone = goneGroups();
+                const bool doubtful = !known.empty() && std::any_of(gone.begin(), gone.end(), [&](const auto& g) {
+                    return Without(known, g).empty();
+                });
+                const std::vector<AnsiString> both = doubtful ? lines : UnionLines(known, lines);
                 platform::ReplaceWholeFile(resolve(file), platform::JoinLines(both));
                 remember(file, platform::StampOf(file), &both, false);
                 keepByName(name, both);
@@ -237,6 +244,12 @@ void DataFolder::changedElsewhere(const std::vector<AnsiString>& before, const s
         for (size_t i = 0; i < before.size() && renames; ++i)
             renames = before[i] == after[i] || (!in(after, before[i]) && !in(before, after[i]));
         if (renames) {
+            // The last groups renamed look the same as those groups deleted
+            // and as many new ones made: what was known of them is kept for
+            // the new names and as deleted groups'.
+            size_t tail = before.size();
+            while (tail > 0 && before[tail - 1] != after[tail - 1]) --tail;
+            for (size_t i = tail; i < before.size(); ++i) keepGone(before[i]);
             renamedGroups(before, after);
             return;
         }

@@ -370,6 +370,39 @@ TEST_F(SyncTest, NamesChangedElsewhereAreTakenBeforeTheFilesLeftBehind) {
     EXPECT_TRUE(data.ChangedElsewhere(data.Alias())) << "the form still reads the names anew";
 }
 
+// The last group renamed elsewhere, and the last group deleted there with a
+// new one made, bring the same names. A rename keeps the group's lines and
+// its versions; after a deletion the new group's file, which keeps none of
+// the old lines, is the new group's alone.
+TEST_F(SyncTest, TheLastGroupRenamedOrReplacedElsewhere) {
+    for (const bool replaced : {false, true}) {
+        QDir(QString::fromStdString(tmp.path().toStdString() + "/state")).removeRecursively();
+        ASSERT_TRUE(QDir(QString::fromStdString(in(""))).mkpath(".stfolder"));
+        data.SetStateFolder(tmp.path().toStdString() + "/state/");
+        long long now = 1000;
+        data.Seconds = [&] { return now; };
+        write(in("ALIAS"), "P\r\nX\r\n");
+        write(in("velpar1.txt"), "p1\r\np2\r\n");
+        write(in("velpar2.txt"), "x1\r\nx2\r\n");
+        seen("ALIAS");
+        data.MergeSyncedCopies();
+
+        write(in("ALIAS"), "P\r\nN\r\n");
+        seen("ALIAS");
+        if (replaced) write(in("velpar2.txt"), "n1\r\n");
+        const std::string copy = "velpar2.sync-conflict-20261225-101010-ABCDEFG.txt";
+        if (!replaced) write(in(copy), "x1\r\nx2\r\nx3\r\n");
+        for (int round = 0; round < 3; ++round) {
+            data.MergeSyncedCopies();
+            now += storage::DataFolder::RepairSeconds;
+        }
+        EXPECT_EQ(read(in("velpar2.txt")), replaced ? "n1\r\n" : "x1\r\nx2\r\nx3\r\n") << replaced;
+        EXPECT_FALSE(exists(copy));
+        EXPECT_TRUE(data.HoldsItsGroup(data.GroupFile(1))) << replaced;
+        EXPECT_EQ(read(in("velpar1.txt")), "p1\r\np2\r\n");
+    }
+}
+
 // The engine put another group's version, saved elsewhere under the old
 // numbering, over a group's file without a conflict copy: once it has
 // stood a few seconds, its lines join their group, and the group gets its
