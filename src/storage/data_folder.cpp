@@ -297,9 +297,12 @@ std::optional<std::vector<AnsiString>> DataFolder::SaveLineViews(const AnsiStrin
                 const std::vector<AnsiString> written =
                     merged ? *merged : std::vector<AnsiString>(lines.begin(), lines.end());
                 if (isGroupFile(path)) {
-                    notePending(path, before && before->hasLines ? before->lines() : std::vector<AnsiString>{},
+                    // The group the save was made for: the names as last read,
+                    // which may have changed on disk meanwhile.
+                    const AnsiString name = groupNameOf(path, names_.empty() ? currentNames() : names_);
+                    notePending(name, path, before && before->hasLines ? before->lines() : std::vector<AnsiString>{},
                                 std::vector<AnsiString>(lines.begin(), lines.end()));
-                    keepByName(groupNameOf(path), written);
+                    keepByName(name, written);
                 } else {
                     renamedGroups(namesBefore, written);
                     forgetNamesBut(written);

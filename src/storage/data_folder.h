@@ -229,9 +229,10 @@ private:
     static bool inSyncedFolder(const AnsiString& dir);
     void loadPending();
     void savePending();
-    AnsiString groupNameOf(const AnsiString& path) const;
+    AnsiString groupNameOf(const AnsiString& path) const; // by ALIAS's names now
+    AnsiString groupNameOf(const AnsiString& path, const std::vector<AnsiString>& names) const;
     std::vector<AnsiString> currentNames() const; // ALIAS's names now
-    void notePending(const AnsiString& path, const std::vector<AnsiString>& before,
+    void notePending(const AnsiString& name, const AnsiString& path, const std::vector<AnsiString>& before,
                      const std::vector<AnsiString>& after);
     // A version from outside: this machine's own changes that it lacks are
     // applied to it again (and written); those it holds are done with.

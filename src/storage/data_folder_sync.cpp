@@ -39,11 +39,12 @@ std::vector<AnsiString> DataFolder::currentNames() const {
     return {};
 }
 
-AnsiString DataFolder::groupNameOf(const AnsiString& path) const {
+AnsiString DataFolder::groupNameOf(const AnsiString& path) const { return groupNameOf(path, currentNames()); }
+
+AnsiString DataFolder::groupNameOf(const AnsiString& path, const std::vector<AnsiString>& names) const {
     if (!synced_) return {};
-    const std::vector<AnsiString> now = currentNames();
-    for (size_t i = 0; i < now.size(); ++i)
-        if (GroupFile(static_cast<int>(i)) == path) return now[i];
+    for (size_t i = 0; i < names.size(); ++i)
+        if (GroupFile(static_cast<int>(i)) == path) return names[i];
     return {};
 }
 
@@ -120,9 +121,8 @@ void DataFolder::savePending() {
     }
 }
 
-void DataFolder::notePending(const AnsiString& path, const std::vector<AnsiString>& before,
+void DataFolder::notePending(const AnsiString& name, const AnsiString& path, const std::vector<AnsiString>& before,
                              const std::vector<AnsiString>& after) {
-    const AnsiString name = groupNameOf(path);
     if (name.empty() || state_.empty()) return;
     loadPending();
     std::map<AnsiString, long long> change;

@@ -403,6 +403,33 @@ TEST_F(SyncTest, TheLastGroupRenamedOrReplacedElsewhere) {
     }
 }
 
+// A save made for a group just as another computer's names arrive, which
+// put another group at its number: the change is kept as the group's it
+// was made for, never applied again to the group that took the number.
+TEST_F(SyncTest, AnOwnChangeBelongsToTheGroupItWasMadeFor) {
+    ASSERT_TRUE(QDir(QString::fromStdString(in(""))).mkdir(".stfolder"));
+    data.SetStateFolder(tmp.path().toStdString() + "/state/");
+    long long now = 1000;
+    data.Seconds = [&] { return now; };
+    write(in("ALIAS"), "P\r\nX\r\nD\r\n");
+    write(in("velpar1.txt"), "p1\r\n");
+    write(in("velpar2.txt"), "x1\r\nx2\r\n");
+    write(in("velpar3.txt"), "d1\r\nd2\r\n");
+    seen("ALIAS");
+    data.MergeSyncedCopies();
+    seen("velpar2.txt");
+
+    write(in("ALIAS"), "P\r\nD\r\n");
+    data.SaveLines(data.GroupFile(1), {"x1", "x2", "mine"});
+    write(in("velpar2.txt"), "d1\r\nd2\r\n");
+    QFile::remove(QString::fromStdString(in("velpar3.txt")));
+    for (int round = 0; round < 3; ++round) {
+        data.MergeSyncedCopies();
+        now += storage::DataFolder::RepairSeconds;
+    }
+    EXPECT_EQ(read(in("velpar2.txt")), "d1\r\nd2\r\n");
+}
+
 // The engine put another group's version, saved elsewhere under the old
 // numbering, over a group's file without a conflict copy: once it has
 // stood a few seconds, its lines join their group, and the group gets its
