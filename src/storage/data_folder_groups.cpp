@@ -435,8 +435,37 @@ AnsiString DataFolder::groupOfLines(const std::vector<AnsiString>& lines, const 
         }
     }
     // A version of a deleted group: "", it goes with its group.
-    for (const auto& gone : goneGroups())
-        if (ofDeleted(sharedLines(gone, lines), static_cast<size_t>(most), lines.size())) return {};
+    const auto gone = goneGroups();
+    for (const auto& g : gone)
+        if (ofDeleted(sharedLines(g, lines), static_cast<size_t>(most), lines.size())) return {};
+    if (most > 0) return best;
+    // No group has any of its lines: told by its records' keys instead, so
+    // that a small group whose records the other computer edited is still
+    // known (a record's line is its key, filled to its columns, " - " and
+    // its text).
+    const auto keys = [](const std::vector<AnsiString>& v) {
+        std::vector<AnsiString> out;
+        for (const AnsiString& l : v)
+            if (l.size() >= 19 && l.compare(16, 3, " - ") == 0) out.push_back(l.substr(0, 16));
+        return out;
+    };
+    const std::vector<AnsiString> ofLines = keys(lines);
+    if (ofLines.empty()) return best;
+    const auto sharedKeys = [&](const AnsiString& name) {
+        const auto known = knownByName(name);
+        return known ? sharedLines(keys(*known), ofLines) : size_t{0};
+    };
+    size_t mostKeys = sharedKeys(fallback);
+    for (const AnsiString& name : std::set<AnsiString>(groupNames.begin(), groupNames.end())) {
+        if (name == fallback || std::count(groupNames.begin(), groupNames.end(), name) != 1) continue;
+        const size_t n = sharedKeys(name);
+        if (n > mostKeys) {
+            mostKeys = n;
+            best = name;
+        }
+    }
+    for (const auto& g : gone)
+        if (ofDeleted(sharedLines(keys(g), ofLines), mostKeys, lines.size())) return {};
     return best;
 }
 

@@ -430,6 +430,34 @@ TEST_F(SyncTest, AnOwnChangeBelongsToTheGroupItWasMadeFor) {
     EXPECT_EQ(read(in("velpar2.txt")), "d1\r\nd2\r\n");
 }
 
+// A small group's version that holds none of its lines as known here (the
+// other computer edited its one record and added another) is told by its
+// records' keys: brought under another group's number, it still goes to
+// its own group.
+TEST_F(SyncTest, AVersionSharingNoLineIsToldByItsRecordsKeys) {
+    ASSERT_TRUE(QDir(QString::fromStdString(in(""))).mkdir(".stfolder"));
+    data.SetStateFolder(tmp.path().toStdString() + "/state/");
+    long long now = 1000;
+    data.Seconds = [&] { return now; };
+    const std::string a = " a               - 1", edited = " a               - 1, upravene", b = " b               - 2";
+    write(in("ALIAS"), "P\r\nD\r\n");
+    write(in("velpar1.txt"), a + "\r\n");
+    write(in("velpar2.txt"), "d1\r\nd2\r\n");
+    seen("ALIAS");
+    data.MergeSyncedCopies();
+
+    write(in("velpar2.txt"), edited + "\r\n" + b + "\r\n");
+    EXPECT_FALSE(data.HoldsItsGroup(data.GroupFile(1)));
+    for (int round = 0; round < 3; ++round) {
+        now += storage::DataFolder::RepairSeconds;
+        data.MergeSyncedCopies();
+    }
+    EXPECT_EQ(read(in("velpar2.txt")), "d1\r\nd2\r\n");
+    const std::string p = read(in("velpar1.txt"));
+    EXPECT_NE(p.find(edited), std::string::npos) << p;
+    EXPECT_NE(p.find(b), std::string::npos) << p;
+}
+
 // The engine put another group's version, saved elsewhere under the old
 // numbering, over a group's file without a conflict copy: once it has
 // stood a few seconds, its lines join their group, and the group gets its
