@@ -344,16 +344,13 @@ bool DataFolder::holdsItsGroup(const AnsiString& path, const std::vector<AnsiStr
     if (name.empty() || std::count(groupNames.begin(), groupNames.end(), name) != 1) return true;
     const std::vector<AnsiString> expected = expectedOf(name);
     bool holds = true;
-    // An empty or missing file holds no other group's lines: a save there
-    // makes a file that the merges of a deletion's undo or of a file left
-    // behind take to its group.
-    // A missing file of a group that had lines is the engine between its
-    // two renames of a conflict (or a move still arriving): nothing is
-    // written from it for a while. One a deletion set aside (its journal
-    // is there) is merged back by the deletion's undo.
-    if (lines.empty() && !expected.empty() && !platform::StampOf(path).exists &&
-        !platform::FileExists(dir_ + groups::JournalName))
-        holds = false;
+    // A missing or empty file of a group that had lines is the engine
+    // between its two renames of a conflict, a move still arriving, or
+    // another group's empty file brought ahead of the names (a new group
+    // after a renumbering): nothing is written from it for a while. One a
+    // deletion set aside (its journal is there) is merged back by the
+    // deletion's undo, so a save there goes ahead.
+    if (lines.empty() && !expected.empty() && !platform::FileExists(dir_ + groups::JournalName)) holds = false;
     if (!lines.empty()) {
         const size_t shared = sharedLines(expected, lines);
         if (!expected.empty()) holds = shared * 2 >= expected.size();

@@ -458,6 +458,31 @@ TEST_F(SyncTest, AVersionSharingNoLineIsToldByItsRecordsKeys) {
     EXPECT_NE(p.find(b), std::string::npos) << p;
 }
 
+// An empty file where a group had lines: most likely another group's new
+// file brought ahead of the names. This machine's own adds are not applied
+// to it meanwhile; left so long, it is the other computer emptying the
+// group.
+TEST_F(SyncTest, AnEmptiedFileIsNotTakenForItsGroupAtOnce) {
+    ASSERT_TRUE(QDir(QString::fromStdString(in(""))).mkdir(".stfolder"));
+    data.SetStateFolder(tmp.path().toStdString() + "/state/");
+    long long now = 1000;
+    data.Seconds = [&] { return now; };
+    write(in("ALIAS"), "P\r\nX\r\n");
+    write(in("velpar1.txt"), "p1\r\n");
+    write(in("velpar2.txt"), "x1\r\nx2\r\n");
+    seen("ALIAS");
+    data.MergeSyncedCopies();
+    seen("velpar2.txt");
+    data.SaveLines(data.GroupFile(1), {"x1", "x2", "mine"});
+
+    write(in("velpar2.txt"), "");
+    data.MergeSyncedCopies();
+    EXPECT_FALSE(data.HoldsItsGroup(data.GroupFile(1)));
+    EXPECT_EQ(read(in("velpar2.txt")), "");
+    now += storage::DataFolder::SettleSeconds;
+    EXPECT_TRUE(data.HoldsItsGroup(data.GroupFile(1)));
+}
+
 // The engine put another group's version, saved elsewhere under the old
 // numbering, over a group's file without a conflict copy: once it has
 // stood a few seconds, its lines join their group, and the group gets its
