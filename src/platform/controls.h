@@ -77,7 +77,12 @@ public:
     TControl(TWinControl* parent, const char* name, QWidget* widget);
     ~TControl() override;
 
-    QWidget* Widget() const { return widget_; }
+    // The control's Qt widget, whole: a control that puts part of its
+    // widget off until it first shows (a hidden one) makes it now.
+    QWidget* Widget() const {
+        if (deferred_) const_cast<TControl*>(this)->realise();
+        return widget_;
+    }
     TWinControl* Parent() const { return parent_; }
     TForm* Form() const; // the form the control stands on
 
@@ -129,8 +134,12 @@ protected:
     // A click on the control (mouse release inside it) runs OnClick.
     void clickOnRelease() { clickOnRelease_ = true; }
     void updateAccessibleName();
+    // Makes what the control put off until it shows (deferred_), keeping
+    // every state set meanwhile.
+    virtual void realise() { deferred_ = false; }
 
     QWidget* widget_;
+    bool deferred_ = false;
     QPointer<QObject> alive_; // cleared if Qt deletes the widget first
     TWinControl* parent_;
     TFont font_;
