@@ -49,6 +49,7 @@ protected:
     // Deletes the owned components, newest first, so controls go before the
     // panels they stand on.
     void DestroyComponents();
+    const std::vector<TComponent*>& Components() const { return owned_; }
 
 private:
     AnsiString name_;
@@ -137,6 +138,13 @@ protected:
     // Makes what the control put off until it shows (deferred_), keeping
     // every state set meanwhile.
     virtual void realise() { deferred_ = false; }
+    // Before a show: this control and those on it that will show with it
+    // make what they put off.
+    void realiseShowing();
+    // Puts `real` in the place of the control's stand-in widget: the same
+    // parent, place in the stacking and tab order, bounds, visibility,
+    // enabled state, hint and look; the stand-in is deleted.
+    void replaceWidget(QWidget* real);
 
     QWidget* widget_;
     bool deferred_ = false;
