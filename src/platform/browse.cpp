@@ -122,7 +122,7 @@ TComboBox::TComboBox(TWinControl* parent, const char* name) : TWinControl(parent
     static_cast<ComboWidget*>(c)->firstShow = [this] {
         if (deferred_) realise();
     };
-    applyLook();
+    lookChanged();
 }
 
 QComboBox* TComboBox::box() const { return static_cast<QComboBox*>(widget_); }

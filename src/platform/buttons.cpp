@@ -16,7 +16,7 @@ TButton::TButton(TWinControl* parent, const char* name) : TWinControl(parent, na
     b->setFocusPolicy(Qt::StrongFocus);
     b->setAutoDefault(false);
     QObject::connect(b, &QPushButton::clicked, b, [this] { fire(OnClick); });
-    applyLook();
+    lookChanged();
 }
 
 void TButton::SetCaption(const AnsiString& caption) {

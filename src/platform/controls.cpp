@@ -149,17 +149,33 @@ void TControl::updateAccessibleName() {
 
 void TControl::SetFont(const TFont& font) {
     font_ = font;
-    applyLook();
+    lookChanged();
 }
 
 void TControl::SetFontColor(TColor color) {
     font_.Color = color;
-    applyLook();
+    lookChanged();
 }
 
 void TControl::SetColor(TColor color) {
     color_ = color;
     fillBackground_ = true;
+    lookChanged();
+}
+
+void TControl::lookChanged() {
+    if (!parent_ || widget_->isVisible()) {
+        lookPending_ = false;
+        applyLook();
+        return;
+    }
+    lookPending_ = deferred_ = true;
+}
+
+void TControl::realise() {
+    deferred_ = false;
+    if (!lookPending_) return;
+    lookPending_ = false;
     applyLook();
 }
 

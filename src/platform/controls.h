@@ -136,8 +136,13 @@ protected:
     void clickOnRelease() { clickOnRelease_ = true; }
     void updateAccessibleName();
     // Makes what the control put off until it shows (deferred_), keeping
-    // every state set meanwhile.
-    virtual void realise() { deferred_ = false; }
+    // every state set meanwhile: the base applies a look that waited.
+    virtual void realise();
+    // The font or colours changed: applied at once to a widget that shows
+    // (and to a form's, before its controls inherit it), else when the
+    // control first shows or its widget is asked for: the form sets a
+    // control's look in several steps, and most hidden ones never show.
+    void lookChanged();
     // Before a show: this control and those on it that will show with it
     // make what they put off.
     void realiseShowing();
@@ -148,6 +153,7 @@ protected:
 
     QWidget* widget_;
     bool deferred_ = false;
+    bool lookPending_ = false;
     QPointer<QObject> alive_; // cleared if Qt deletes the widget first
     TWinControl* parent_;
     TFont font_;
