@@ -12,6 +12,7 @@
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <functional>
 #include <future>
 #include <optional>
 
@@ -82,8 +83,12 @@ namespace {
 // A change of font makes Qt's combo box build its drop-down list (a
 // window with a list view and scroll arrows) to give it the font. Until
 // the box first shows, the change waits: the import browser's boxes are
-// made with the form and stay hidden in most runs.
+// made with the form and stay hidden in most runs. So does what the
+// control keeps until then (firstShow).
 class ComboWidget : public QComboBox {
+public:
+    std::function<void()> firstShow;
+
 protected:
     void changeEvent(QEvent* e) override {
         if (e->type() == QEvent::FontChange && !shown_) {
@@ -93,6 +98,7 @@ protected:
         QComboBox::changeEvent(e);
     }
     void showEvent(QShowEvent* e) override {
+        if (!shown_ && firstShow) firstShow();
         shown_ = true;
         if (fontPending_) {
             fontPending_ = false;
@@ -110,13 +116,18 @@ private:
 } // namespace
 
 TComboBox::TComboBox(TWinControl* parent, const char* name) : TWinControl(parent, name, new ComboWidget) {
-    auto* c = Combo();
+    auto* c = box();
     c->setFocusPolicy(Qt::StrongFocus);
     QObject::connect(c, &QComboBox::currentTextChanged, c, [this] { fire(OnChange); });
-    applyLook();
+    static_cast<ComboWidget*>(c)->firstShow = [this] {
+        if (deferred_) realise();
+    };
+    lookChanged();
 }
 
-QComboBox* TComboBox::Combo() const { return static_cast<QComboBox*>(widget_); }
+QComboBox* TComboBox::box() const { return static_cast<QComboBox*>(widget_); }
+
+QComboBox* TComboBox::Combo() const { return static_cast<QComboBox*>(Widget()); }
 
 QString TComboBox::shown(const AnsiString& text) const { return platform::ToQt(text); }
 
@@ -126,13 +137,17 @@ AnsiString TComboBox::typed(const QString& text) const {
     return out;
 }
 
+// Until its edit field is made, an editable box keeps what the field would
+// hold as Qt's editable box does: a chosen item puts its text there, and a
+// text set by program is put there alone, leaving the choice as it is.
 void TComboBox::SetItems(const std::vector<AnsiString>& items) {
-    QSignalBlocker block(Combo());
-    const QString text = Combo()->currentText();
-    Combo()->clear();
+    QSignalBlocker block(box());
+    const QString text = box()->currentText();
+    box()->clear();
     items_ = items;
-    for (const auto& i : items_) Combo()->addItem(shown(i));
-    Combo()->setCurrentText(text);
+    for (const auto& i : items_) box()->addItem(shown(i));
+    // The text stays; a box still without its field keeps it in editText_.
+    if (!editPending_) box()->setCurrentText(text);
 }
 
 int TComboBox::ItemCount() const { return static_cast<int>(items_.size()); }
@@ -142,41 +157,69 @@ AnsiString TComboBox::Item(int index) const {
     return items_[static_cast<size_t>(index)];
 }
 
-int TComboBox::ItemIndex() const { return Combo()->currentIndex(); }
+int TComboBox::ItemIndex() const { return box()->currentIndex(); }
 
 void TComboBox::SetItemIndex(int index) {
-    QSignalBlocker block(Combo());
-    Combo()->setCurrentIndex(index >= 0 && index < ItemCount() ? index : -1);
+    QSignalBlocker block(box());
+    box()->setCurrentIndex(index >= 0 && index < ItemCount() ? index : -1);
+    if (editPending_) editText_ = box()->currentIndex() >= 0 ? box()->itemText(box()->currentIndex()) : QString();
 }
 
 AnsiString TComboBox::Text() const {
-    const int i = Combo()->currentIndex();
+    const int i = box()->currentIndex();
+    const QString current = editPending_ ? editText_ : box()->currentText();
     // The chosen item's own bytes; typed text is converted.
-    if (i >= 0 && i < ItemCount() && Combo()->currentText() == Combo()->itemText(i))
-        return items_[static_cast<size_t>(i)];
-    return typed(Combo()->currentText());
+    if (i >= 0 && i < ItemCount() && current == box()->itemText(i)) return items_[static_cast<size_t>(i)];
+    return typed(current);
 }
 
 void TComboBox::SetText(const AnsiString& text) {
-    QSignalBlocker block(Combo());
+    QSignalBlocker block(box());
     for (int i = 0; i < ItemCount(); ++i) {
         if (items_[static_cast<size_t>(i)] != text) continue;
-        Combo()->setCurrentIndex(i);
+        box()->setCurrentIndex(i);
+        if (editPending_) editText_ = box()->itemText(i);
         return;
     }
-    Combo()->setCurrentText(shown(text));
+    if (editPending_)
+        editText_ = shown(text);
+    else
+        box()->setCurrentText(shown(text));
 }
 
 void TComboBox::SetEditable(bool editable) {
-    QComboBox* c = Combo();
+    QComboBox* c = box();
+    if (editable && !c->isVisible() && !c->isEditable()) {
+        // The edit field waits until the box shows; it starts with the
+        // chosen item's text, as Qt's would.
+        if (!editPending_) editText_ = c->currentText();
+        editPending_ = deferred_ = true;
+        return;
+    }
+    editPending_ = false;
     c->setEditable(editable);
-    if (!editable) return;
+    if (editable) makeEditField();
+}
+
+void TComboBox::makeEditField() {
+    QComboBox* c = box();
     c->setInsertPolicy(QComboBox::NoInsert); // typing never adds an item
     c->setValidator(platform::NewTextValidator(c));
 }
 
+void TComboBox::realise() {
+    TWinControl::realise();
+    if (!editPending_) return;
+    editPending_ = false;
+    QComboBox* c = box();
+    QSignalBlocker block(c);
+    c->setEditable(true);
+    makeEditField();
+    c->setEditText(editText_);
+}
+
 TDriveComboBox::TDriveComboBox(TWinControl* parent, const char* name) : TComboBox(parent, name) {
-    Combo()->setEditable(false);
+    box()->setEditable(false);
     if (platform::holdingVolumes)
         SetDrives({}, "/");
     else

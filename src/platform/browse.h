@@ -21,6 +21,7 @@ public:
     void SetEditable(bool editable);
     TNotifyEvent OnChange;
 
+    // The whole Qt box (an editable one's edit field made, if it waited).
     QComboBox* Combo() const;
 
 protected:
@@ -28,8 +29,18 @@ protected:
     virtual QString shown(const AnsiString& text) const;
     virtual AnsiString typed(const QString& text) const;
 
+    // The Qt box as it is: an editable box that has not shown yet has no
+    // edit field, and what that would hold is editText_.
+    QComboBox* box() const;
+
 private:
     std::vector<AnsiString> items_;
+    // An editable box gets its edit field (a line edit laying out its text)
+    // when it first shows, or when something asks for the whole box.
+    bool editPending_ = false;
+    QString editText_;
+    void makeEditField();
+    void realise() override;
 };
 
 // Its items are paths in the file system's own bytes; only what is shown is

@@ -16,7 +16,7 @@ TButton::TButton(TWinControl* parent, const char* name) : TWinControl(parent, na
     b->setFocusPolicy(Qt::StrongFocus);
     b->setAutoDefault(false);
     QObject::connect(b, &QPushButton::clicked, b, [this] { fire(OnClick); });
-    applyLook();
+    lookChanged();
 }
 
 void TButton::SetCaption(const AnsiString& caption) {
@@ -54,18 +54,46 @@ char TButton::Accelerator() const {
     return 0;
 }
 
-TSpeedButton::TSpeedButton(TWinControl* parent, const char* name) : TControl(parent, name, new QToolButton) {
+namespace {
+
+// A glyph put on the button when it first shows: the pictures are decoded
+// on a thread of their own from the form's start, and the first glyph set
+// while the form is made would wait for them; a hidden button (the import
+// button) needs its glyph only in import mode.
+class GlyphButton : public QToolButton {
+public:
+    void SetGlyph(const char* resource) {
+        resource_ = resource;
+        pending_ = !isVisible();
+        if (!pending_) load();
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        if (pending_) load();
+        QToolButton::showEvent(e);
+    }
+
+private:
+    const char* resource_ = nullptr;
+    bool pending_ = false;
+    void load() {
+        pending_ = false;
+        const QPixmap pm = platform::Picture(resource_);
+        setIcon(QIcon(pm));
+        setIconSize(pm.size());
+    }
+};
+
+} // namespace
+
+TSpeedButton::TSpeedButton(TWinControl* parent, const char* name) : TControl(parent, name, new GlyphButton) {
     auto* b = static_cast<QToolButton*>(widget_);
     b->setFocusPolicy(Qt::NoFocus); // a speed button never takes the focus
     QObject::connect(b, &QToolButton::clicked, b, [this] { fire(OnClick); });
 }
 
-void TSpeedButton::SetGlyph(const char* resource) {
-    auto* b = static_cast<QToolButton*>(widget_);
-    const QPixmap pm = platform::Picture(resource);
-    b->setIcon(QIcon(pm));
-    b->setIconSize(pm.size());
-}
+void TSpeedButton::SetGlyph(const char* resource) { static_cast<GlyphButton*>(widget_)->SetGlyph(resource); }
 
 void TSpeedButton::Click() {
     if (OnClick) OnClick(this);

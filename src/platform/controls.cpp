@@ -64,7 +64,58 @@ void TControl::SetHeight(int height) { widget_->resize(widget_->width(), height)
 void TControl::SetWidth(int width) { widget_->resize(width, widget_->height()); }
 
 bool TControl::Visible() const { return !widget_->isHidden(); }
-void TControl::SetVisible(bool visible) { widget_->setVisible(visible); }
+
+void TControl::SetVisible(bool visible) {
+    if (visible) {
+        // What shows now makes what it put off first, so that it shows whole.
+        if (!parent_ || parent_->widget_->isVisible()) realiseShowing();
+    }
+    widget_->setVisible(visible);
+}
+
+namespace {
+// Shows when its parent shows: not hidden, or never shown or hidden by
+// program (a widget made in a hidden parent waits for the parent's show).
+bool showsWithParent(const QWidget* w) { return !w->isHidden() || !w->testAttribute(Qt::WA_WState_ExplicitShowHide); }
+} // namespace
+
+void TControl::realiseShowing() {
+    if (deferred_) realise();
+    for (TComponent* c : Components()) {
+        auto* control = dynamic_cast<TControl*>(c);
+        if (control && control->parent_ == this && showsWithParent(control->widget_)) control->realiseShowing();
+    }
+}
+
+void TControl::replaceWidget(QWidget* real) {
+    QWidget* old = widget_;
+    real->setObjectName(old->objectName());
+    if (QWidget* parent = old->parentWidget()) {
+        real->setParent(parent);
+        real->stackUnder(old);
+        // Tab goes to it where it went to the stand-in: after the last
+        // widget before it that takes the focus.
+        QWidget* before = old->previousInFocusChain();
+        while (before != old && before != parent->window() && before->focusPolicy() == Qt::NoFocus)
+            before = before->previousInFocusChain();
+        if (before != old && before != parent->window()) QWidget::setTabOrder(before, real);
+    }
+    real->setGeometry(old->geometry());
+    real->setMouseTracking(true);
+    real->setToolTip(old->toolTip());
+    real->setAccessibleDescription(old->accessibleDescription());
+    real->setAccessibleName(old->accessibleName());
+    if (old->testAttribute(Qt::WA_ForceDisabled)) real->setEnabled(false);
+    if (old->testAttribute(Qt::WA_SetCursor)) real->setCursor(old->cursor());
+    const bool placed = old->testAttribute(Qt::WA_WState_ExplicitShowHide), hidden = old->isHidden();
+    platform::UnregisterControl(old);
+    platform::RegisterControl(real, this);
+    widget_ = real;
+    alive_ = real;
+    delete old;
+    applyLook();
+    if (placed) real->setVisible(!hidden);
+}
 
 bool TControl::Showing() const {
     for (const TControl* c = this; c; c = c->parent_) {
@@ -98,17 +149,33 @@ void TControl::updateAccessibleName() {
 
 void TControl::SetFont(const TFont& font) {
     font_ = font;
-    applyLook();
+    lookChanged();
 }
 
 void TControl::SetFontColor(TColor color) {
     font_.Color = color;
-    applyLook();
+    lookChanged();
 }
 
 void TControl::SetColor(TColor color) {
     color_ = color;
     fillBackground_ = true;
+    lookChanged();
+}
+
+void TControl::lookChanged() {
+    if (!parent_ || widget_->isVisible()) {
+        lookPending_ = false;
+        applyLook();
+        return;
+    }
+    lookPending_ = deferred_ = true;
+}
+
+void TControl::realise() {
+    deferred_ = false;
+    if (!lookPending_) return;
+    lookPending_ = false;
     applyLook();
 }
 
@@ -155,7 +222,7 @@ bool TWinControl::CanFocus() const {
 
 void TWinControl::SetFocus() {
     if (!CanFocus()) return;
-    widget_->setFocus(Qt::OtherFocusReason);
+    Widget()->setFocus(Qt::OtherFocusReason);
 }
 
 bool TWinControl::Focused() const {

@@ -49,6 +49,7 @@ protected:
     // Deletes the owned components, newest first, so controls go before the
     // panels they stand on.
     void DestroyComponents();
+    const std::vector<TComponent*>& Components() const { return owned_; }
 
 private:
     AnsiString name_;
@@ -77,7 +78,12 @@ public:
     TControl(TWinControl* parent, const char* name, QWidget* widget);
     ~TControl() override;
 
-    QWidget* Widget() const { return widget_; }
+    // The control's Qt widget, whole: a control that puts part of its
+    // widget off until it first shows (a hidden one) makes it now.
+    QWidget* Widget() const {
+        if (deferred_) const_cast<TControl*>(this)->realise();
+        return widget_;
+    }
     TWinControl* Parent() const { return parent_; }
     TForm* Form() const; // the form the control stands on
 
@@ -129,8 +135,25 @@ protected:
     // A click on the control (mouse release inside it) runs OnClick.
     void clickOnRelease() { clickOnRelease_ = true; }
     void updateAccessibleName();
+    // Makes what the control put off until it shows (deferred_), keeping
+    // every state set meanwhile: the base applies a look that waited.
+    virtual void realise();
+    // The font or colours changed: applied at once to a widget that shows
+    // (and to a form's, before its controls inherit it), else when the
+    // control first shows or its widget is asked for: the form sets a
+    // control's look in several steps, and most hidden ones never show.
+    void lookChanged();
+    // Before a show: this control and those on it that will show with it
+    // make what they put off.
+    void realiseShowing();
+    // Puts `real` in the place of the control's stand-in widget: the same
+    // parent, place in the stacking and tab order, bounds, visibility,
+    // enabled state, hint and look; the stand-in is deleted.
+    void replaceWidget(QWidget* real);
 
     QWidget* widget_;
+    bool deferred_ = false;
+    bool lookPending_ = false;
     QPointer<QObject> alive_; // cleared if Qt deletes the widget first
     TWinControl* parent_;
     TFont font_;

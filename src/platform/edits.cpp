@@ -149,7 +149,7 @@ TEdit::TEdit(TWinControl* parent, const char* name) : TWinControl(parent, name, 
     e->setFocusPolicy(Qt::StrongFocus);
     QObject::connect(e, &QLineEdit::textChanged, e, [this] { userEdited(); });
     font_ = TFont{};
-    applyLook();
+    lookChanged();
 }
 
 QLineEdit* TEdit::LineEdit() const { return static_cast<QLineEdit*>(widget_); }

@@ -111,10 +111,12 @@ void TForm::Show() {
         restoring_ = true;
         widget_->setWindowState(widget_->windowState() & ~Qt::WindowMinimized);
     }
+    realiseShowing();
     widget_->show();
 }
 void TForm::Minimize() {
     restoring_ = false;
+    realiseShowing();
     widget_->showMinimized();
 }
 void TForm::Hide() { widget_->hide(); }

@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
@@ -226,9 +227,14 @@ public:
         verticalScrollBar()->setValue(to);
     }
 
+    // A list without its view yet has no user to tell apart.
     struct ProgramChange {
-        explicit ProgramChange(ListView* v) : v_(v) { ++v_->programDepth_; }
-        ~ProgramChange() { --v_->programDepth_; }
+        explicit ProgramChange(ListView* v) : v_(v) {
+            if (v_) ++v_->programDepth_;
+        }
+        ~ProgramChange() {
+            if (v_) --v_->programDepth_;
+        }
         ListView* v_;
     };
 
@@ -495,31 +501,47 @@ private:
 TListBox::TListBox(TWinControl* parent, const char* name) : TListBox(parent, name, false) {}
 
 TListBox::TListBox(TWinControl* parent, const char* name, bool checkable)
-    : TWinControl(parent, name, new platform::ListView(this)), items_(std::make_unique<TStrings>()) {
-    auto* v = View();
-    model_ = new platform::LinesModel(this, checkable);
-    model_->setParent(v);
+    : TWinControl(parent, name, new QWidget), items_(std::make_unique<TStrings>()),
+      model_(new platform::LinesModel(this, checkable)), selection_(new QItemSelectionModel(model_, model_)) {
     items_->SetObserver(model_);
+    color_ = clWindow;
+    deferred_ = true;
+}
+
+void TListBox::realise() {
+    TWinControl::realise();
+    if (view()) return;
+    auto* v = new platform::ListView(this);
     v->setModel(model_);
+    // The selection and the caret are the list box's own, kept while it had
+    // no view.
+    QItemSelectionModel* made = v->selectionModel();
+    v->setSelectionModel(selection_);
+    delete made;
     // After the view's own handling of each: the scroll bar's range follows.
     QObject::connect(model_, &QAbstractItemModel::modelReset, v, [v] { v->relayout(); });
     QObject::connect(model_, &QAbstractItemModel::rowsInserted, v, [v] { v->relayout(); });
     QObject::connect(model_, &QAbstractItemModel::rowsRemoved, v, [v] { v->relayout(); });
     v->setItemDelegate(new platform::RowDelegate(v, &itemHeight_));
     v->setTextElideMode(Qt::ElideNone);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
+    v->setSelectionMode(multiSelect_ ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->setFocusPolicy(Qt::StrongFocus);
     v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     v->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     v->viewport()->setMouseTracking(true);
-    QObject::connect(v->selectionModel(), &QItemSelectionModel::selectionChanged, v,
-                     [v] { v->selectionChangedByModel(); });
-    color_ = clWindow;
-    applyLook();
+    QObject::connect(selection_, &QItemSelectionModel::selectionChanged, v, [v] { v->selectionChangedByModel(); });
+    viewMade_ = true;
+    replaceWidget(v);
+    v->relayout();
 }
 
-TListBox::~TListBox() { items_->SetObserver(nullptr); }
+TListBox::~TListBox() {
+    items_->SetObserver(nullptr);
+    // The view goes before the model it shows.
+    if (alive_) delete widget_;
+    delete model_;
+}
 
 void TListBox::Clear() {
     if (source_) SetLineSource(nullptr);
@@ -528,7 +550,7 @@ void TListBox::Clear() {
 
 void TListBox::SetLineSource(std::shared_ptr<const TLineSource> source) {
     if (!source && !source_) return;
-    platform::ListView::ProgramChange pc(View());
+    platform::ListView::ProgramChange pc(view());
     source_ = std::move(source);
     model_->Reset();
 }
@@ -543,12 +565,14 @@ AnsiString TListBox::Line(int index) const {
 // A very long line (written by another program) is shown cut, marked so.
 QString TListBox::shownLine(int index) const { return platform::ToQt(platform::ShownLine(Line(index))); }
 
-platform::ListView* TListBox::View() const { return static_cast<platform::ListView*>(widget_); }
+platform::ListView* TListBox::View() const { return static_cast<platform::ListView*>(Widget()); }
+
+platform::ListView* TListBox::view() const { return viewMade_ ? static_cast<platform::ListView*>(widget_) : nullptr; }
 
 void TListBox::SetItemHeight(int height) {
     itemHeight_ = height;
     applyLook();
-    View()->relayout();
+    if (auto* v = view()) v->relayout();
 }
 
 QFont platform::RowFont(const TFont& font, int rowHeight) {
@@ -578,6 +602,8 @@ QFont platform::RowFont(const TFont& font, int rowHeight) {
 }
 
 void TListBox::applyLook() {
+    // The stand-in draws nothing; the view takes the look when it is made.
+    if (!view()) return;
     TControl::applyLook();
     // The row font loads fonts and measures glyphs: worked out when the list
     // is first about to show, for the font and row height it has then (the
@@ -597,61 +623,59 @@ void TListBox::applyRowFont() {
 
 void TListBox::SetMultiSelect(bool multi) {
     multiSelect_ = multi;
-    platform::ListView::ProgramChange pc(View());
-    View()->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    platform::ListView::ProgramChange pc(view());
+    if (auto* v = view())
+        v->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     if (multi) return;
     // A single-selection list has one selected line: the focused one, even
     // where the focus rested on a line that was not selected.
-    auto* sm = View()->selectionModel();
-    const QModelIndex current = sm->currentIndex();
+    const QModelIndex current = selection_->currentIndex();
     if (current.isValid())
-        sm->select(current, QItemSelectionModel::ClearAndSelect);
+        selection_->select(current, QItemSelectionModel::ClearAndSelect);
     else
-        sm->clearSelection();
+        selection_->clearSelection();
 }
 
 int TListBox::ItemIndex() const {
-    const QModelIndex i = View()->currentIndex();
+    const QModelIndex i = selection_->currentIndex();
     return i.isValid() ? i.row() : -1;
 }
 
 void TListBox::SetItemIndex(int index) {
-    platform::ListView::ProgramChange pc(View());
-    auto* sm = View()->selectionModel();
+    platform::ListView::ProgramChange pc(view());
     if (index < 0 || index >= LineCount()) {
-        sm->clear();
+        selection_->clear();
         return;
     }
-    sm->setCurrentIndex(model_->index(index), QItemSelectionModel::ClearAndSelect);
+    selection_->setCurrentIndex(model_->index(index), QItemSelectionModel::ClearAndSelect);
 }
 
 bool TListBox::Selected(int index) const {
     if (index < 0 || index >= LineCount()) throw EListError(index);
-    return View()->selectionModel()->isSelected(model_->index(index));
+    return selection_->isSelected(model_->index(index));
 }
 
 void TListBox::SetSelected(int index, bool selected) {
     if (index < 0 || index >= LineCount()) throw EListError(index);
-    platform::ListView::ProgramChange pc(View());
-    auto* sm = View()->selectionModel();
+    platform::ListView::ProgramChange pc(view());
     const QModelIndex i = model_->index(index);
     if (!multiSelect_) {
         if (selected)
-            sm->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
+            selection_->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
         else
-            sm->select(i, QItemSelectionModel::Deselect);
+            selection_->select(i, QItemSelectionModel::Deselect);
         return;
     }
-    sm->select(i, selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+    selection_->select(i, selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
     // The caret follows, so the arrow keys go on from the line selected.
-    if (selected) sm->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
+    if (selected) selection_->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
 }
 
-int TListBox::SelCount() const { return static_cast<int>(View()->selectionModel()->selectedIndexes().size()); }
+int TListBox::SelCount() const { return static_cast<int>(selection_->selectedIndexes().size()); }
 
 void TListBox::ClearSelection() {
-    platform::ListView::ProgramChange pc(View());
-    View()->selectionModel()->clearSelection();
+    platform::ListView::ProgramChange pc(view());
+    selection_->clearSelection();
 }
 
 TCheckListBox::TCheckListBox(TWinControl* parent, const char* name) : TListBox(parent, name, true) {}

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QFont;
+class QItemSelectionModel;
 
 namespace platform {
 class LinesModel;
@@ -54,6 +55,11 @@ public:
     int SelCount() const;
     void ClearSelection();
 
+    // The list's Qt view. A list box starts with a plain stand-in widget
+    // and makes its view when it first shows, or when the view is asked for
+    // (here or by Widget()): the lines, the selection and the caret live
+    // outside the view, so a list that never shows (a working list, the
+    // import browser's in most runs) costs no view.
     platform::ListView* View() const;
 
 protected:
@@ -69,11 +75,15 @@ private:
     std::unique_ptr<TStrings> items_;
     std::shared_ptr<const TLineSource> source_;
     platform::LinesModel* model_;
+    QItemSelectionModel* selection_; // the model's child
+    bool viewMade_ = false;
+    platform::ListView* view() const; // null until made
     bool multiSelect_ = false;
     int itemHeight_ = 13;
     bool rowFontPending_ = false;
     void applyLook() override;
     void applyRowFont();
+    void realise() override;
     virtual void userToggled(int) {}
 };
 

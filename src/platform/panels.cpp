@@ -106,7 +106,7 @@ TPanel::TPanel(TWinControl* parent, const char* name) : TWinControl(parent, name
     l->setFocusPolicy(Qt::NoFocus);
     clickOnRelease();
     fillBackground_ = true; // opaque, so a panel hides what lies under it
-    applyLook();
+    lookChanged();
 }
 
 void TPanel::SetCaption(const AnsiString& caption) {
@@ -121,7 +121,7 @@ void TPanel::SetCaption(const AnsiString& caption) {
 
 void TPanel::SetBevelOuter(TBevel bevel) {
     bevel_ = bevel;
-    applyLook();
+    lookChanged();
 }
 
 void TPanel::applyLook() {

@@ -102,7 +102,7 @@ private:
 TRichEdit::TRichEdit(TWinControl* parent, const char* name)
     : TWinControl(parent, name, new View), lines_(std::make_unique<TStrings>()), view_(static_cast<View*>(widget_)) {
     view_->Show(lines_.get());
-    applyLook();
+    lookChanged();
 }
 
 TRichEdit::~TRichEdit() { lines_->SetObserver(nullptr); }

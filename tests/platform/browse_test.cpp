@@ -10,10 +10,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -43,6 +47,52 @@ TEST_F(PlatformTest, ComboBoxTextIsWindows1250) {
     masks->SetText("\x9a*.txt"); // "š*.txt"
     EXPECT_EQ(masks->Combo()->currentText(), QString::fromUtf8("š*.txt"));
     EXPECT_EQ(masks->Text(), "\x9a*.txt");
+}
+
+// An editable box gets its edit field only when it first shows (or when
+// its Qt box is asked for); until then it answers as one that has it.
+TEST_F(PlatformTest, AnEditableBoxNotYetShownAnswersAsAShownOne) {
+    auto* whole = Place<TComboBox>(form, "whole", 10, 10, 120, 21);
+    auto* hidden = Place<TComboBox>(form, "hidden", 10, 40, 120, 21);
+    hidden->Hide();
+    int changes = 0;
+    hidden->OnChange = [&](TObject*) { ++changes; };
+    using Step = std::function<void(TComboBox*)>;
+    const std::vector<std::pair<const char*, Step>> steps{
+        {"editable", [](TComboBox* c) { c->SetEditable(true); }},
+        {"items",
+         [](TComboBox* c) {
+             c->SetItems({"*.txt", "*.ano"});
+         }},
+        {"an item's text", [](TComboBox* c) { c->SetText("*.ano"); }},
+        {"a text of no item", [](TComboBox* c) { c->SetText("\x9a*.txt"); }},
+        {"new items keep the text",
+         [](TComboBox* c) {
+             c->SetItems({"*.log", "*.txt"});
+         }},
+        {"an item chosen", [](TComboBox* c) { c->SetItemIndex(1); }},
+        {"none chosen", [](TComboBox* c) { c->SetItemIndex(-1); }},
+        {"the first item's text", [](TComboBox* c) { c->SetText("*.log"); }},
+        {"a text again", [](TComboBox* c) { c->SetText("*.ma"); }},
+    };
+    for (const auto& [what, step] : steps) {
+        step(whole);
+        whole->Combo(); // its edit field made at once
+        step(hidden);
+        EXPECT_EQ(hidden->Text(), whole->Text()) << what;
+        EXPECT_EQ(hidden->ItemIndex(), whole->ItemIndex()) << what;
+    }
+    ShowForm();
+    hidden->Show();
+    QComboBox* box = static_cast<QComboBox*>(hidden->Widget());
+    ASSERT_TRUE(box->isEditable());
+    EXPECT_EQ(box->currentText(), whole->Combo()->currentText());
+    EXPECT_EQ(hidden->Text(), "*.ma");
+    EXPECT_EQ(changes, 0) << "made by the box itself, not a change";
+    // Typing into the field made at the show is a change, as before.
+    box->lineEdit()->setText(QStringLiteral("*.b"));
+    EXPECT_EQ(hidden->Text(), "*.b");
+    EXPECT_EQ(changes, 1);
 }
 
 TEST(DriveOf, TheLongestVolumeThatHoldsThePath) {

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace {
@@ -104,6 +105,34 @@ TEST_F(EditTest, APasteKeepsWhatTheFieldCanHold) {
     QApplication::clipboard()->setText(QString::fromUtf8("Ø😀resund"));
     Press(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(shown(), "Oresun");
+}
+
+// A look set while a control is hidden is there when it shows, on the
+// controls standing on a panel as well; one set while it shows, at once.
+TEST_F(PlatformTest, ALookSetWhileHiddenIsThereWhenTheControlShows) {
+    ShowForm();
+    auto* panel = Place<TPanel>(form, "panel", 10, 10, 150, 60);
+    panel->Hide();
+    auto* on = Place<TPanel>(panel, "on", 5, 5, 60, 20);
+    TFont bold;
+    bold.Bold = true;
+    for (TPanel* p : {panel, on}) {
+        p->SetColor(clBlack);
+        p->SetFont(bold);
+        p->SetBevelOuter(TBevel::Lowered);
+    }
+    auto widget = [this](const char* name) { return form->Widget()->findChild<QLabel*>(name); };
+    panel->Show();
+    for (const char* name : {"panel", "on"}) {
+        QLabel* l = widget(name);
+        ASSERT_NE(l, nullptr) << name;
+        EXPECT_TRUE(l->isVisible()) << name;
+        EXPECT_EQ(l->palette().color(QPalette::Window), QColor(Qt::black)) << name;
+        EXPECT_TRUE(l->font().bold()) << name;
+        EXPECT_EQ(l->frameShadow(), QFrame::Sunken) << name;
+    }
+    on->SetColor(clWhite);
+    EXPECT_EQ(widget("on")->palette().color(QPalette::Window), QColor(Qt::white)) << "shown: at once";
 }
 
 TEST_F(PlatformTest, CheckBoxClickRunsForUserClicksAndRealChangesByProgram) {

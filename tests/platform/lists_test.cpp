@@ -10,7 +10,10 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -89,6 +92,78 @@ TEST_F(PlatformTest, ListRowsFollowTheFontAndRowHeightSetBeforeOrAfterTheListSho
     bold.Bold = true;
     list->SetFont(bold);
     EXPECT_EQ(list->Widget()->font(), platform::RowFont(bold, 15)) << "a new font";
+}
+
+// A list box makes its view only when it first shows (or the view is asked
+// for): until then its selection and caret answer as a shown list's do,
+// and the view made later starts with them, in the list's colours.
+TEST_F(PlatformTest, AListWithoutItsViewYetAnswersAsOneWithIt) {
+    auto* whole = Place<TListBox>(form, "whole", 10, 10, 100, 60);
+    whole->Widget(); // its view made at once
+    auto* later = Place<TListBox>(form, "later", 120, 10, 100, 60);
+    later->Hide();
+    int clicks = 0;
+    later->OnClick = [&](TObject*) { ++clicks; };
+    using Step = std::function<void(TListBox*)>;
+    const std::vector<std::pair<const char*, Step>> steps{
+        {"lines",
+         [](TListBox* l) {
+             l->Items()->Assign({"a", "b", "c", "d"});
+         }},
+        {"a line chosen", [](TListBox* l) { l->SetItemIndex(2); }},
+        {"several", [](TListBox* l) { l->SetMultiSelect(true); }},
+        {"one more", [](TListBox* l) { l->SetSelected(0, true); }},
+        {"one less", [](TListBox* l) { l->SetSelected(2, false); }},
+        {"single again", [](TListBox* l) { l->SetMultiSelect(false); }},
+        {"several again", [](TListBox* l) { l->SetMultiSelect(true); }},
+        {"another", [](TListBox* l) { l->SetSelected(3, true); }},
+        {"a line added", [](TListBox* l) { l->Items()->Add("e"); }},
+    };
+    for (const auto& [what, step] : steps) {
+        step(whole);
+        step(later);
+        EXPECT_EQ(later->ItemIndex(), whole->ItemIndex()) << what;
+        EXPECT_EQ(later->SelCount(), whole->SelCount()) << what;
+        for (int i = 0; i < whole->LineCount(); ++i) EXPECT_EQ(later->Selected(i), whole->Selected(i)) << what << i;
+    }
+    later->SetColor(clBlack);
+    later->SetEnabled(false);
+    later->SetHint("hint");
+    ShowForm();
+    later->Show();
+    auto* v = static_cast<QAbstractItemView*>(later->Widget());
+    EXPECT_TRUE(v->isVisible());
+    EXPECT_EQ(v->geometry(), QRect(120, 10, 100, 60));
+    EXPECT_FALSE(v->isEnabled());
+    EXPECT_EQ(v->toolTip(), "hint");
+    EXPECT_EQ(v->palette().color(QPalette::Base), QColor(Qt::black));
+    EXPECT_EQ(v->currentIndex().row(), 3);
+    for (int i = 0; i < whole->LineCount(); ++i)
+        EXPECT_EQ(v->selectionModel()->isSelected(v->model()->index(i, 0)), whole->Selected(i)) << i;
+    EXPECT_EQ(clicks, 0);
+}
+
+// The view made at the first show takes the place of its stand-in: under
+// what was made after it, and where Tab went to the stand-in.
+TEST_F(PlatformTest, AViewMadeLaterKeepsTheListsPlace) {
+    auto* before = Place<TEdit>(form, "before", 10, 10, 100, 21);
+    auto* list = Place<TListBox>(form, "list", 10, 40, 100, 60);
+    list->Hide();
+    auto* after = Place<TEdit>(form, "after", 10, 110, 100, 21);
+    auto* over = Place<TPanel>(form, "over", 10, 40, 100, 60);
+    over->Hide();
+    ShowForm();
+    list->Show();
+    over->Show();
+    const QObjectList order = form->Widget()->children();
+    EXPECT_LT(order.indexOf(before->Widget()), order.indexOf(list->Widget()));
+    EXPECT_LT(order.indexOf(list->Widget()), order.indexOf(over->Widget())) << "the panel made later stays above";
+    EXPECT_EQ(form->Widget()->childAt(50, 70), over->Widget());
+    before->SetFocus();
+    Press(Qt::Key_Tab);
+    EXPECT_TRUE(list->Focused());
+    Press(Qt::Key_Tab);
+    EXPECT_TRUE(after->Focused());
 }
 
 TEST_F(ListTest, AnIndexOutsideTheLinesIsAListError) {
