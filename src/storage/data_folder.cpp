@@ -486,6 +486,18 @@ void DataFolder::DeleteGroups(int groupCount, const std::vector<int>& positions,
         existing.insert(i + 1);
         inodes[i + 1] = entry.inode;
     }
+    // What the deleted groups hold as they go, to tell their versions by
+    // should another computer's save bring one back (what was known of a
+    // group may be less: a group made elsewhere and read here only empty).
+    std::map<int, std::vector<AnsiString>> going;
+    if (synced_ && !state_.empty())
+        for (const int p : positions)
+            if (p >= 0 && p < groupCount && existing.count(p + 1)) try {
+                    platform::FileStamp stamp;
+                    going[p] = readLines(GroupFile(p), stamp, false);
+                } catch (const EFileError&) {
+                    // Then only what was known tells them.
+                }
     journal.machine = MachineId();
     // A deleted group's file is set aside under a name no file has: one
     // left by a deletion cut short is never written over unread.
@@ -541,7 +553,7 @@ void DataFolder::DeleteGroups(int groupCount, const std::vector<int>& positions,
     // another computer's save bring one back.
     if (static_cast<int>(names_.size()) == groupCount)
         for (const int p : positions)
-            if (p >= 0 && p < groupCount) keepGone(names_[static_cast<size_t>(p)]);
+            if (p >= 0 && p < groupCount) keepGone(names_[static_cast<size_t>(p)], going[p]);
     remember(Alias(), platform::StampOf(Alias()), &newNames, true);
     forgetNamesBut(newNames);
     // The group files moved: what was known of them is no longer theirs.

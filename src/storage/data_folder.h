@@ -203,7 +203,9 @@ private:
     void forgetNamesBut(const std::vector<AnsiString>& names);
     void learnGroups(const std::vector<AnsiString>& groupNames);
     void repairMisplaced(const std::vector<AnsiString>& groupNames, SyncChanges& changes);
-    void keepGone(const AnsiString& name); // a group deleted here, the last twenty
+    // A group deleted (here or elsewhere), the last twenty: what was known
+    // of it and the lines it `held` as it went.
+    void keepGone(const AnsiString& name, const std::vector<AnsiString>& held = {});
     std::vector<std::vector<AnsiString>> goneGroups() const;
     void renamedGroups(const std::vector<AnsiString>& before, const std::vector<AnsiString>& after);
     void changedElsewhere(const std::vector<AnsiString>& before, const std::vector<AnsiString>& after);

@@ -193,12 +193,12 @@ void DataFolder::learnGroups(const std::vector<AnsiString>& groupNames) {
     }
 }
 
-void DataFolder::keepGone(const AnsiString& name) {
+void DataFolder::keepGone(const AnsiString& name, const std::vector<AnsiString>& held) {
     if (state_.empty() || !synced_) return;
-    const auto known = knownByName(name);
-    if (!known || known->empty()) return;
+    const std::vector<AnsiString> lines = UnionLines(knownByName(name).value_or(std::vector<AnsiString>{}), held);
+    if (lines.empty()) return;
     std::vector<AnsiString> out{name};
-    out.insert(out.end(), known->begin(), known->end());
+    out.insert(out.end(), lines.begin(), lines.end());
     try {
         const AnsiString file = byNameFile(name);
         platform::ReplaceWholeFile(state_ + "gone." + file.substr(file.rfind('.') + 1), platform::JoinLines(out));

@@ -483,6 +483,32 @@ TEST_F(SyncTest, AnEmptiedFileIsNotTakenForItsGroupAtOnce) {
     EXPECT_TRUE(data.HoldsItsGroup(data.GroupFile(1)));
 }
 
+// A group made elsewhere and known here only empty, deleted here once its
+// records had come: a version of it brought back afterwards is told by
+// what its file held as it went, and goes with it.
+TEST_F(SyncTest, ADeletedGroupIsToldByWhatItsFileHeldAsItWent) {
+    ASSERT_TRUE(QDir(QString::fromStdString(in(""))).mkdir(".stfolder"));
+    data.SetStateFolder(tmp.path().toStdString() + "/state/");
+    long long now = 1000;
+    data.Seconds = [&] { return now; };
+    write(in("ALIAS"), "P\r\nX\r\nD\r\n");
+    write(in("velpar1.txt"), "p1\r\n");
+    write(in("velpar2.txt"), "");
+    write(in("velpar3.txt"), "d1\r\nd2\r\n");
+    seen("ALIAS");
+    data.MergeSyncedCopies();
+
+    write(in("velpar2.txt"), "x1\r\nx2\r\n");
+    data.DeleteGroups(3, {1}, {"P", "D"}, false);
+    ASSERT_EQ(read(in("velpar2.txt")), "d1\r\nd2\r\n");
+    write(in("velpar2.txt"), "x1\r\nx2\r\nx3\r\n");
+    for (int round = 0; round < 3; ++round) {
+        now += storage::DataFolder::RepairSeconds;
+        data.MergeSyncedCopies();
+    }
+    EXPECT_EQ(read(in("velpar2.txt")), "d1\r\nd2\r\n");
+}
+
 // The engine put another group's version, saved elsewhere under the old
 // numbering, over a group's file without a conflict copy: once it has
 // stood a few seconds, its lines join their group, and the group gets its
