@@ -24,6 +24,26 @@ protected:
     bool exists(const std::string& name) const { return QFile::exists(QString::fromStdString(in(name))); }
     // The files as this machine last saw them: read through the door.
     void seen(const std::string& name) { data.LoadLines(data.Dir() + name); }
+    // DATA in a synced folder, on a clock the test drives, with these groups
+    // (name, file) as this machine first looked at them.
+    void startSynced(const std::vector<std::pair<std::string, std::string>>& groups) {
+        QDir(QString::fromStdString(tmp.path().toStdString() + "/state")).removeRecursively();
+        ASSERT_TRUE(QDir(QString::fromStdString(in(""))).mkpath(".stfolder"));
+        data.SetStateFolder(tmp.path().toStdString() + "/state/");
+        now = 1000;
+        data.Seconds = [this] { return now; };
+        std::string alias;
+        for (size_t i = 0; i < groups.size(); ++i) {
+            alias += groups[i].first + "\r\n";
+            write(in("velpar" + std::to_string(i + 1) + ".txt"), groups[i].second);
+        }
+        for (size_t i = groups.size() + 1; i <= 9; ++i)
+            QFile::remove(QString::fromStdString(in("velpar" + std::to_string(i) + ".txt")));
+        write(in("ALIAS"), alias);
+        seen("ALIAS");
+        data.MergeSyncedCopies();
+    }
+    long long now = 1000;
 };
 
 // A group file changed on two computers at once: the engine keeps one
@@ -172,7 +192,7 @@ TEST_F(SyncTest, AnUndoneDeletionMergesTheSetAsideFileBack) {
 TEST_F(SyncTest, AGroupFileHoldingAnotherGroupsLinesIsNotTakenForItsGroup) {
     ASSERT_TRUE(QDir(QString::fromStdString(in(""))).mkdir(".stfolder"));
     data.SetStateFolder(tmp.path().toStdString() + "/state/");
-    long long now = 1000;
+    now = 1000;
     data.Seconds = [&] { return now; };
     write(in("ALIAS"), "A\r\nB\r\nC\r\n");
     write(in("velpar1.txt"), "a1\r\na2\r\n");
@@ -299,17 +319,7 @@ TEST_F(SyncTest, EachVersionOfAConflictGoesToTheGroupItHolds) {
 // beyond the names, it goes with its group.
 TEST_F(SyncTest, AVersionHalfADeletedGroupsAndNoOtherGoesWithIt) {
     for (const bool beyond : {false, true}) {
-        QDir(QString::fromStdString(tmp.path().toStdString() + "/state")).removeRecursively();
-        ASSERT_TRUE(QDir(QString::fromStdString(in(""))).mkpath(".stfolder"));
-        data.SetStateFolder(tmp.path().toStdString() + "/state/");
-        long long now = 1000;
-        data.Seconds = [&] { return now; };
-        write(in("ALIAS"), "X\r\nP\r\n");
-        write(in("velpar1.txt"), "x1\r\nx2\r\n");
-        write(in("velpar2.txt"), "p1\r\np2\r\n");
-        QFile::remove(QString::fromStdString(in("velpar3.txt")));
-        seen("ALIAS");
-        data.MergeSyncedCopies();
+        startSynced({{"X", "x1\r\nx2\r\n"}, {"P", "p1\r\np2\r\n"}});
         data.DeleteGroups(2, {0}, {"P"}, false);
         ASSERT_EQ(read(in("velpar1.txt")), "p1\r\np2\r\n");
 
@@ -329,13 +339,7 @@ TEST_F(SyncTest, AVersionHalfADeletedGroupsAndNoOtherGoesWithIt) {
 // group's: that group gets its lines, and this group keeps, besides its
 // other version, its own lines in the winner and this machine's add.
 TEST_F(SyncTest, AVersionTakenForAnotherGroupsLeavesThisGroupItsOwnLines) {
-    ASSERT_TRUE(QDir(QString::fromStdString(in(""))).mkdir(".stfolder"));
-    data.SetStateFolder(tmp.path().toStdString() + "/state/");
-    write(in("ALIAS"), "P\r\nD\r\n");
-    write(in("velpar1.txt"), "p1\r\np2\r\np3\r\n");
-    write(in("velpar2.txt"), "d1\r\nd2\r\n");
-    seen("ALIAS");
-    data.MergeSyncedCopies();
+    startSynced({{"P", "p1\r\np2\r\np3\r\n"}, {"D", "d1\r\nd2\r\n"}});
     seen("velpar2.txt");
     data.SaveLines(data.GroupFile(1), {"d1", "d2", "mine"});
 
@@ -352,14 +356,7 @@ TEST_F(SyncTest, AVersionTakenForAnotherGroupsLeavesThisGroupItsOwnLines) {
 // group under a number now beyond the names, before the form has read the
 // new names: the file goes with its group all the same.
 TEST_F(SyncTest, NamesChangedElsewhereAreTakenBeforeTheFilesLeftBehind) {
-    ASSERT_TRUE(QDir(QString::fromStdString(in(""))).mkdir(".stfolder"));
-    data.SetStateFolder(tmp.path().toStdString() + "/state/");
-    write(in("ALIAS"), "P\r\nX\r\nD\r\n");
-    write(in("velpar1.txt"), "p1\r\np2\r\n");
-    write(in("velpar2.txt"), "x1\r\nx2\r\n");
-    write(in("velpar3.txt"), "d1\r\nd2\r\n");
-    seen("ALIAS");
-    data.MergeSyncedCopies();
+    startSynced({{"P", "p1\r\np2\r\n"}, {"X", "x1\r\nx2\r\n"}, {"D", "d1\r\nd2\r\n"}});
 
     write(in("ALIAS"), "P\r\nD\r\n");
     write(in("velpar2.txt"), "d1\r\nd2\r\n");
@@ -376,16 +373,7 @@ TEST_F(SyncTest, NamesChangedElsewhereAreTakenBeforeTheFilesLeftBehind) {
 // the old lines, is the new group's alone.
 TEST_F(SyncTest, TheLastGroupRenamedOrReplacedElsewhere) {
     for (const bool replaced : {false, true}) {
-        QDir(QString::fromStdString(tmp.path().toStdString() + "/state")).removeRecursively();
-        ASSERT_TRUE(QDir(QString::fromStdString(in(""))).mkpath(".stfolder"));
-        data.SetStateFolder(tmp.path().toStdString() + "/state/");
-        long long now = 1000;
-        data.Seconds = [&] { return now; };
-        write(in("ALIAS"), "P\r\nX\r\n");
-        write(in("velpar1.txt"), "p1\r\np2\r\n");
-        write(in("velpar2.txt"), "x1\r\nx2\r\n");
-        seen("ALIAS");
-        data.MergeSyncedCopies();
+        startSynced({{"P", "p1\r\np2\r\n"}, {"X", "x1\r\nx2\r\n"}});
 
         write(in("ALIAS"), "P\r\nN\r\n");
         seen("ALIAS");
@@ -407,16 +395,7 @@ TEST_F(SyncTest, TheLastGroupRenamedOrReplacedElsewhere) {
 // put another group at its number: the change is kept as the group's it
 // was made for, never applied again to the group that took the number.
 TEST_F(SyncTest, AnOwnChangeBelongsToTheGroupItWasMadeFor) {
-    ASSERT_TRUE(QDir(QString::fromStdString(in(""))).mkdir(".stfolder"));
-    data.SetStateFolder(tmp.path().toStdString() + "/state/");
-    long long now = 1000;
-    data.Seconds = [&] { return now; };
-    write(in("ALIAS"), "P\r\nX\r\nD\r\n");
-    write(in("velpar1.txt"), "p1\r\n");
-    write(in("velpar2.txt"), "x1\r\nx2\r\n");
-    write(in("velpar3.txt"), "d1\r\nd2\r\n");
-    seen("ALIAS");
-    data.MergeSyncedCopies();
+    startSynced({{"P", "p1\r\n"}, {"X", "x1\r\nx2\r\n"}, {"D", "d1\r\nd2\r\n"}});
     seen("velpar2.txt");
 
     write(in("ALIAS"), "P\r\nD\r\n");
@@ -437,7 +416,7 @@ TEST_F(SyncTest, AnOwnChangeBelongsToTheGroupItWasMadeFor) {
 TEST_F(SyncTest, AVersionSharingNoLineIsToldByItsRecordsKeys) {
     ASSERT_TRUE(QDir(QString::fromStdString(in(""))).mkdir(".stfolder"));
     data.SetStateFolder(tmp.path().toStdString() + "/state/");
-    long long now = 1000;
+    now = 1000;
     data.Seconds = [&] { return now; };
     const std::string a = " a               - 1", edited = " a               - 1, upravene", b = " b               - 2";
     write(in("ALIAS"), "P\r\nD\r\n");
@@ -463,15 +442,7 @@ TEST_F(SyncTest, AVersionSharingNoLineIsToldByItsRecordsKeys) {
 // to it meanwhile; left so long, it is the other computer emptying the
 // group.
 TEST_F(SyncTest, AnEmptiedFileIsNotTakenForItsGroupAtOnce) {
-    ASSERT_TRUE(QDir(QString::fromStdString(in(""))).mkdir(".stfolder"));
-    data.SetStateFolder(tmp.path().toStdString() + "/state/");
-    long long now = 1000;
-    data.Seconds = [&] { return now; };
-    write(in("ALIAS"), "P\r\nX\r\n");
-    write(in("velpar1.txt"), "p1\r\n");
-    write(in("velpar2.txt"), "x1\r\nx2\r\n");
-    seen("ALIAS");
-    data.MergeSyncedCopies();
+    startSynced({{"P", "p1\r\n"}, {"X", "x1\r\nx2\r\n"}});
     seen("velpar2.txt");
     data.SaveLines(data.GroupFile(1), {"x1", "x2", "mine"});
 
@@ -487,16 +458,7 @@ TEST_F(SyncTest, AnEmptiedFileIsNotTakenForItsGroupAtOnce) {
 // records had come: a version of it brought back afterwards is told by
 // what its file held as it went, and goes with it.
 TEST_F(SyncTest, ADeletedGroupIsToldByWhatItsFileHeldAsItWent) {
-    ASSERT_TRUE(QDir(QString::fromStdString(in(""))).mkdir(".stfolder"));
-    data.SetStateFolder(tmp.path().toStdString() + "/state/");
-    long long now = 1000;
-    data.Seconds = [&] { return now; };
-    write(in("ALIAS"), "P\r\nX\r\nD\r\n");
-    write(in("velpar1.txt"), "p1\r\n");
-    write(in("velpar2.txt"), "");
-    write(in("velpar3.txt"), "d1\r\nd2\r\n");
-    seen("ALIAS");
-    data.MergeSyncedCopies();
+    startSynced({{"P", "p1\r\n"}, {"X", ""}, {"D", "d1\r\nd2\r\n"}});
 
     write(in("velpar2.txt"), "x1\r\nx2\r\n");
     data.DeleteGroups(3, {1}, {"P", "D"}, false);
@@ -514,16 +476,7 @@ TEST_F(SyncTest, ADeletedGroupIsToldByWhatItsFileHeldAsItWent) {
 // stood a few seconds, its lines join their group, and the group gets its
 // own lines back as this machine knew them.
 TEST_F(SyncTest, AGroupFileHoldingAnotherGroupsVersionIsPutRight) {
-    ASSERT_TRUE(QDir(QString::fromStdString(in(""))).mkdir(".stfolder"));
-    data.SetStateFolder(tmp.path().toStdString() + "/state/");
-    long long now = 1000;
-    data.Seconds = [&] { return now; };
-    write(in("ALIAS"), "P\r\nD\r\nN\r\n");
-    write(in("velpar1.txt"), "p1\r\np2\r\n");
-    write(in("velpar2.txt"), "d1\r\nd2\r\n");
-    write(in("velpar3.txt"), "n1\r\nn2\r\n");
-    seen("ALIAS");
-    data.MergeSyncedCopies();
+    startSynced({{"P", "p1\r\np2\r\n"}, {"D", "d1\r\nd2\r\n"}, {"N", "n1\r\nn2\r\n"}});
     write(in("velpar2.txt"), "p1\r\np2\r\npnew\r\n");
     data.MergeSyncedCopies();
     EXPECT_EQ(read(in("velpar2.txt")), "p1\r\np2\r\npnew\r\n") << "the names may still follow";
@@ -559,14 +512,7 @@ TEST_F(SyncTest, AGroupFileHoldingAnotherGroupsVersionIsPutRight) {
 // of a deleted group (this machine's saves into it before it knew) go with
 // it instead of into the group that now has its number.
 TEST_F(SyncTest, WhatWasKnownOfAGroupFollowsARenameOrDeletionElsewhere) {
-    ASSERT_TRUE(QDir(QString::fromStdString(in(""))).mkdir(".stfolder"));
-    data.SetStateFolder(tmp.path().toStdString() + "/state/");
-    write(in("ALIAS"), "P\r\nG\r\nD\r\n");
-    write(in("velpar1.txt"), "p1\r\np2\r\n");
-    write(in("velpar2.txt"), "g1\r\ng2\r\n");
-    write(in("velpar3.txt"), "d1\r\nd2\r\n");
-    seen("ALIAS");
-    data.MergeSyncedCopies();
+    startSynced({{"P", "p1\r\np2\r\n"}, {"G", "g1\r\ng2\r\n"}, {"D", "d1\r\nd2\r\n"}});
 
     write(in("ALIAS"), "P\r\nH\r\nD\r\n");
     seen("ALIAS");
@@ -609,16 +555,7 @@ TEST_F(SyncTest, WhatWasKnownOfAGroupFollowsARenameOrDeletionElsewhere) {
 // names, as long as before: the groups after the deleted one moved up, and
 // are not taken for renames of the ones before them.
 TEST_F(SyncTest, ADeletionArrivingWithANewGroupIsNotTakenForRenames) {
-    ASSERT_TRUE(QDir(QString::fromStdString(in(""))).mkdir(".stfolder"));
-    data.SetStateFolder(tmp.path().toStdString() + "/state/");
-    long long now = 1000;
-    data.Seconds = [&] { return now; };
-    write(in("ALIAS"), "P\r\nX\r\nD\r\n");
-    write(in("velpar1.txt"), "p1\r\np2\r\n");
-    write(in("velpar2.txt"), "x1\r\nx2\r\n");
-    write(in("velpar3.txt"), "d1\r\nd2\r\n");
-    seen("ALIAS");
-    data.MergeSyncedCopies();
+    startSynced({{"P", "p1\r\np2\r\n"}, {"X", "x1\r\nx2\r\n"}, {"D", "d1\r\nd2\r\n"}});
 
     // The names first; the files still stand the old way.
     write(in("ALIAS"), "P\r\nD\r\nN\r\n");
@@ -648,7 +585,7 @@ TEST_F(SyncTest, ADeletionArrivingWithANewGroupIsNotTakenForRenames) {
 TEST_F(SyncTest, AnOwnChangeIsKeptUntilItHasStoodInAVersionFromOutside) {
     ASSERT_TRUE(QDir(QString::fromStdString(in(""))).mkdir(".stfolder"));
     data.SetStateFolder(tmp.path().toStdString() + "/state/");
-    long long now = 1000;
+    now = 1000;
     data.Seconds = [&] { return now; };
     write(in("ALIAS"), "G\r\n");
     write(in("velpar1.txt"), "g1\r\ng2\r\n");
@@ -698,7 +635,7 @@ TEST_F(SyncTest, NamesChangedElsewhereWithoutADeletionLeaveEveryGroupItsLines) {
         QDir(QString::fromStdString(tmp.path().toStdString() + "/state")).removeRecursively();
         ASSERT_TRUE(QDir(QString::fromStdString(in(""))).mkpath(".stfolder"));
         data.SetStateFolder(tmp.path().toStdString() + "/state/");
-        long long now = 1000;
+        now = 1000;
         data.Seconds = [&] { return now; };
         write(in("ALIAS"), "P\r\nG\r\nD\r\n");
         write(in("velpar1.txt"), "p1\r\np2\r\n");
