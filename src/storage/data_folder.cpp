@@ -165,15 +165,25 @@ void DataFolder::accept(const AnsiString& path, Loaded& loaded, bool keep) {
     // Lines made ahead of the bytes are kept (in their order).
     if (loaded.lines.owners.empty() || loaded.lines.owners.front() != loaded.bytes)
         loaded.lines = platform::SharedLines::Of(loaded.bytes);
-    // A version this machine wrote itself is no news from outside.
+    // A version this machine wrote itself is no news from outside, also
+    // when read by the program started anew.
     const auto written = lastWrite_.find(path);
-    const bool own = written != lastWrite_.end() && written->second == loaded.stamp;
+    const bool own =
+        (written != lastWrite_.end() && written->second == loaded.stamp) || writtenHere(path, loaded.stamp);
     if (keep) remember(path, loaded.stamp, loaded.bytes, own);
     if (keep && !own && isGroupFile(path) && !tooLarge_.count(path) && synced_) {
         std::vector<AnsiString> lines = loaded.lines.Strings();
         if (holdsItsGroup(path, lines, true) && reconcile(path, lines))
             loaded.lines = platform::SharedLines::Own(std::move(lines));
     }
+}
+
+bool DataFolder::writtenHere(const AnsiString& path, const platform::FileStamp& stamp) {
+    // The last version of each group this machine changed and has not yet
+    // seen from outside, kept in the state folder.
+    if (!synced_ || state_.empty() || !stamp.exists || !isGroupFile(path)) return false;
+    loadPending();
+    return std::any_of(pending_.begin(), pending_.end(), [&](const auto& p) { return p.second.written == stamp; });
 }
 
 platform::SharedLines DataFolder::LoadShared(const AnsiString& path, bool keep) {

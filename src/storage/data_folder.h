@@ -181,6 +181,7 @@ public:
 private:
     Loaded readForLoad(const AnsiString& path) const;
     void accept(const AnsiString& path, Loaded& loaded, bool remember);
+    bool writtenHere(const AnsiString& path, const platform::FileStamp& stamp);
 
     AnsiString dir_;
     AnsiString state_;

@@ -471,6 +471,28 @@ TEST_F(SyncTest, ADeletedGroupIsToldByWhatItsFileHeldAsItWent) {
     EXPECT_EQ(read(in("velpar2.txt")), "d1\r\nd2\r\n");
 }
 
+// This machine's last save, read by the program started anew, is still its
+// own version and not the base of the next merge: a conflict with the
+// other computer's version, which deleted most of the group and never saw
+// the add, keeps the add.
+TEST_F(SyncTest, AnOwnVersionReadAfterARestartIsNotTheBaseOfAMerge) {
+    startSynced({{"P", "p1\r\np2\r\np3\r\np4\r\n"}});
+    seen("velpar1.txt");
+    data.SaveLines(data.GroupFile(0), {"p1", "p2", "p3", "p4", "mine"});
+
+    storage::DataFolder again;
+    again.Open(tmp.path().toStdString() + "//DATA//");
+    again.SetStateFolder(tmp.path().toStdString() + "/state/");
+    again.Seconds = [this] { return now; };
+    again.LoadLines(again.Dir() + "ALIAS");
+    again.LoadLines(again.Dir() + "velpar1.txt");
+    const std::string copy = "velpar1.sync-conflict-20261225-101010-ABCDEFG.txt";
+    write(in(copy), "p1\r\n");
+    again.MergeSyncedCopies();
+    EXPECT_EQ(read(in("velpar1.txt")), "p1\r\nmine\r\n");
+    EXPECT_FALSE(exists(copy));
+}
+
 // The engine put another group's version, saved elsewhere under the old
 // numbering, over a group's file without a conflict copy: once it has
 // stood a few seconds, its lines join their group, and the group gets its
