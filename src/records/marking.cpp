@@ -135,6 +135,9 @@ void TForm1::SpeedButton4Click(TObject*) {
             else
                 kept.lines.push_back(l);
         }
+        // Those it no longer holds stay deleted, should another computer's
+        // version bring them back.
+        Data.NoteDeleted(CurrentGroupFile, std::vector<AnsiString>(checked.begin(), checked.end()));
     }
     // "Ozač všetky" back.
     SpeedButton7->SetEnabled(true);

@@ -117,6 +117,11 @@ public:
         bool Any() const { return groupNames || !groupFiles.empty(); }
     };
     SyncChanges MergeSyncedCopies();
+    // Lines this machine deleted from a group whose file no longer held
+    // them (another computer's version came meanwhile): kept as its own
+    // deletions until seen, as a save's are, so a version that brings them
+    // back loses them again. Only in a synced folder.
+    void NoteDeleted(const AnsiString& path, const std::vector<AnsiString>& lines);
     // A group's file renumbered elsewhere: what was known of `from` is the
     // base of the next save to `to`, which counts as changed.
     void Moved(const AnsiString& from, const AnsiString& to);

@@ -155,6 +155,11 @@ void DataFolder::notePending(const AnsiString& name, const AnsiString& path, con
     savePending();
 }
 
+void DataFolder::NoteDeleted(const AnsiString& path, const std::vector<AnsiString>& lines) {
+    if (!synced_ || state_.empty() || lines.empty() || !isGroupFile(path)) return;
+    notePending(groupNameOf(path, names_.empty() ? currentNames() : names_), path, lines, {});
+}
+
 bool DataFolder::reconcile(const AnsiString& path, std::vector<AnsiString>& lines) {
     const AnsiString name = groupNameOf(path);
     if (name.empty() || state_.empty()) return false;

@@ -53,6 +53,21 @@ TEST_F(ExternalChange, CheckedLinesThatAreStillThereAreDeleted) {
     EXPECT_EQ(Lines(f()->CheckListBox1), (std::vector<AnsiString>{"a3", "new"}));
 }
 
+// In a synced folder a checked line that another computer's version no
+// longer held when it was deleted stays deleted: a later version that still
+// holds it (the engine may bring an older one) loses it again.
+TEST_F(ExternalChange, ACheckedLineGoneMeanwhileStaysDeletedInASyncedFolder) {
+    ASSERT_TRUE(QDir(QString::fromStdString(WorkDir() + "/DATA")).mkdir(".stfolder"));
+    Start();
+    ToggleLine(0); // a1
+    WriteData("velpar1.txt", "a2\r\na3\r\n");
+    f()->SpeedButton4->Click();
+    ASSERT_EQ(ReadData("velpar1.txt"), "a2\r\na3\r\n");
+    WriteData("velpar1.txt", "a1\r\na2\r\na3\r\nnew\r\n");
+    Ticks(f()->SyncCheckEvery);
+    EXPECT_EQ(ReadData("velpar1.txt"), "a2\r\na3\r\nnew\r\n");
+}
+
 TEST_F(ExternalChange, AnEditedLineIsReplacedWhereItStillIs) {
     Start();
     DoubleClickLine(f()->CheckListBox1, 2); // a3
