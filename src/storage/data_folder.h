@@ -15,6 +15,7 @@
 #include "platform/text_lines.h"
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -213,7 +214,10 @@ private:
     // of it and the lines it `held` as it went.
     void keepGone(const AnsiString& name, const std::vector<AnsiString>& held = {});
     std::vector<std::vector<AnsiString>> goneGroups() const;
-    void renamedGroups(const std::vector<AnsiString>& before, const std::vector<AnsiString>& after);
+    // Places from `doubtfulFrom` on may hold new groups instead (the last
+    // ones renamed look the same as those deleted and new ones made).
+    void renamedGroups(const std::vector<AnsiString>& before, const std::vector<AnsiString>& after,
+                       size_t doubtfulFrom = std::numeric_limits<size_t>::max());
     void changedElsewhere(const std::vector<AnsiString>& before, const std::vector<AnsiString>& after);
     void noteNamesChangedElsewhere();
     std::map<AnsiString, long long> unsettled_;

@@ -223,12 +223,24 @@ std::vector<std::vector<AnsiString>> DataFolder::goneGroups() const {
     return out;
 }
 
-void DataFolder::renamedGroups(const std::vector<AnsiString>& before, const std::vector<AnsiString>& after) {
+void DataFolder::renamedGroups(const std::vector<AnsiString>& before, const std::vector<AnsiString>& after,
+                               size_t doubtfulFrom) {
     if (before.size() != after.size()) return;
+    loadPending();
+    std::map<AnsiString, Pending> moved;
     for (size_t i = 0; i < before.size(); ++i) {
         if (before[i] == after[i]) continue;
         if (const auto kept = knownByName(before[i])) keepByName(after[i], *kept);
+        // This machine's changes not yet seen follow the name; not those of
+        // a place that may as well hold a new group.
+        if (const auto p = pending_.find(before[i]); p != pending_.end() && i < doubtfulFrom)
+            moved[after[i]] = p->second;
     }
+    if (moved.empty()) return;
+    for (size_t i = 0; i < before.size(); ++i)
+        if (before[i] != after[i] && i < doubtfulFrom) pending_.erase(before[i]);
+    for (auto& [name, p] : moved) pending_[name] = std::move(p);
+    savePending();
 }
 
 void DataFolder::changedElsewhere(const std::vector<AnsiString>& before, const std::vector<AnsiString>& after) {
@@ -250,7 +262,7 @@ void DataFolder::changedElsewhere(const std::vector<AnsiString>& before, const s
             size_t tail = before.size();
             while (tail > 0 && before[tail - 1] != after[tail - 1]) --tail;
             for (size_t i = tail; i < before.size(); ++i) keepGone(before[i]);
-            renamedGroups(before, after);
+            renamedGroups(before, after, tail);
             return;
         }
     }

@@ -493,6 +493,21 @@ TEST_F(SyncTest, AnOwnVersionReadAfterARestartIsNotTheBaseOfAMerge) {
     EXPECT_FALSE(exists(copy));
 }
 
+// A group renamed on another computer keeps this machine's changes not yet
+// seen there: a version of the file the engine puts over them without a
+// conflict copy gets them back under the new name.
+TEST_F(SyncTest, OwnChangesFollowAGroupRenamedElsewhere) {
+    startSynced({{"P", "p1\r\n"}, {"G", "g1\r\ng2\r\n"}, {"D", "d1\r\n"}});
+    seen("velpar2.txt");
+    data.SaveLines(data.GroupFile(1), {"g1", "g2", "mine"});
+
+    write(in("ALIAS"), "P\r\nH\r\nD\r\n");
+    seen("ALIAS");
+    write(in("velpar2.txt"), "g1\r\ng2\r\ntheirs\r\n");
+    data.MergeSyncedCopies();
+    EXPECT_EQ(read(in("velpar2.txt")), "g1\r\ng2\r\ntheirs\r\nmine\r\n");
+}
+
 // The engine put another group's version, saved elsewhere under the old
 // numbering, over a group's file without a conflict copy: once it has
 // stood a few seconds, its lines join their group, and the group gets its
