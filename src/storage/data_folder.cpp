@@ -83,17 +83,7 @@ void DataFolder::remember(const AnsiString& path, const platform::FileStamp& sta
     if (bytes && path == Alias()) names_ = platform::SplitLines(*bytes);
     if (!bytes || state_.empty() || path.compare(0, dir_.size(), dir_) != 0) return;
     // Every version of the names this machine knew, its own among them.
-    if (path == Alias()) {
-        const auto before = names(0); // also from an earlier run
-        keepNames(names_);
-        if (!own) {
-            // Groups renamed or deleted on another computer: what was known
-            // of them follows the new name, or tells a version of a deleted
-            // group. Then a new group of the same name is another.
-            if (before) changedElsewhere(*before, names_);
-            forgetNamesBut(names_);
-        }
-    }
+    if (path == Alias()) takeNames(names_, own);
     // The base of a merge is the last version that came from outside: this
     // machine's own saves are the changes a merge applies to it.
     if (own) return;
@@ -307,9 +297,7 @@ std::optional<std::vector<AnsiString>> DataFolder::SaveLineViews(const AnsiStrin
                 const std::vector<AnsiString> written =
                     merged ? *merged : std::vector<AnsiString>(lines.begin(), lines.end());
                 if (isGroupFile(path)) {
-                    // The group the save was made for: the names as last read,
-                    // which may have changed on disk meanwhile.
-                    const AnsiString name = groupNameOf(path, names_.empty() ? currentNames() : names_);
+                    const AnsiString name = groupSavedFor(path);
                     notePending(name, path, before && before->hasLines ? before->lines() : std::vector<AnsiString>{},
                                 std::vector<AnsiString>(lines.begin(), lines.end()));
                     keepByName(name, written);

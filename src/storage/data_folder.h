@@ -243,7 +243,16 @@ private:
     void savePending();
     AnsiString groupNameOf(const AnsiString& path) const; // by ALIAS's names now
     AnsiString groupNameOf(const AnsiString& path, const std::vector<AnsiString>& names) const;
-    std::vector<AnsiString> currentNames() const; // ALIAS's names now
+    AnsiString groupSavedFor(const AnsiString& path) const; // by the names as last read
+    std::vector<AnsiString> currentNames() const;           // ALIAS's names now
+    bool aliasAsKnown() const;                              // ALIAS unchanged since last read or written
+    // A version of the names read or written: kept, and one from outside
+    // taken for what it tells of renames and deletions.
+    void takeNames(const std::vector<AnsiString>& now, bool own);
+    // The merge of `ours` (the file's lines now) written where it differs
+    // from them, and what is known of the file either way.
+    bool replaceMerged(const AnsiString& file, const std::vector<AnsiString>& merged,
+                       const std::vector<AnsiString>& ours);
     void notePending(const AnsiString& name, const AnsiString& path, const std::vector<AnsiString>& before,
                      const std::vector<AnsiString>& after);
     // A version from outside: this machine's own changes that it lacks are

@@ -142,6 +142,7 @@ void DataFolder::repairMisplaced(const std::vector<AnsiString>& groupNames, Sync
             // A deleted group's lines where nothing was known of this
             // group: nothing to put back, so they stay rather than go.
             if (owner.empty() && known.empty()) continue;
+            const std::vector<AnsiString> own = ownOf(name, lines);
             if (!owner.empty()) {
                 const auto at = std::find(groupNames.begin(), groupNames.end(), owner);
                 const AnsiString ownerFile = GroupFile(static_cast<int>(at - groupNames.begin()));
@@ -151,14 +152,14 @@ void DataFolder::repairMisplaced(const std::vector<AnsiString>& groupNames, Sync
                 if (!holdsItsGroup(ownerFile, theirs, false)) continue; // that one not in place either: later
                 // What was known of this group stays with it, with its own
                 // adds; the rest is the other's.
-                const std::vector<AnsiString> joined = UnionLines(theirs, Without(lines, ownOf(name, lines)));
+                const std::vector<AnsiString> joined = UnionLines(theirs, Without(lines, own));
                 if (joined != theirs) {
                     platform::ReplaceWholeFile(resolve(ownerFile), platform::JoinLines(joined));
                     remember(ownerFile, platform::StampOf(ownerFile), &joined, false);
                     changes.groupFiles.insert(ownerFile);
                 }
             }
-            const std::vector<AnsiString> back = UnionLines(known, ownOf(name, lines));
+            const std::vector<AnsiString> back = UnionLines(known, own);
             platform::ReplaceWholeFile(resolve(file), platform::JoinLines(back));
             remember(file, platform::StampOf(file), &back, false);
             changes.groupFiles.insert(file);
@@ -426,28 +427,33 @@ AnsiString DataFolder::groupOfLines(const std::vector<AnsiString>& lines, const 
     // The group whose lines, as this machine last knew them by its name,
     // `lines` hold the most of; `fallback` unless another holds more.
     if (lines.empty()) return fallback;
-    const auto sharedWith = [&](const std::vector<AnsiString>& known) {
-        return static_cast<long long>(sharedLines(known, lines));
-    };
-    const auto shared = [&](const AnsiString& name) {
-        const auto known = knownByName(name);
-        return known ? sharedWith(*known) : 0LL;
-    };
-    AnsiString best = fallback;
-    long long most = shared(fallback);
-    for (const AnsiString& name : std::set<AnsiString>(groupNames.begin(), groupNames.end())) {
-        if (name == fallback || std::count(groupNames.begin(), groupNames.end(), name) != 1) continue;
-        const long long n = shared(name);
-        if (n > most) {
-            most = n;
-            best = name;
-        }
-    }
-    // A version of a deleted group: "", it goes with its group.
+    std::vector<AnsiString> names{fallback};
+    for (const AnsiString& name : std::set<AnsiString>(groupNames.begin(), groupNames.end()))
+        if (name != fallback && std::count(groupNames.begin(), groupNames.end(), name) == 1) names.push_back(name);
+    std::vector<std::vector<AnsiString>> known;
+    for (const AnsiString& name : names) known.push_back(knownByName(name).value_or(std::vector<AnsiString>{}));
     const auto gone = goneGroups();
-    for (const auto& g : gone)
-        if (ofDeleted(sharedLines(g, lines), static_cast<size_t>(most), lines.size())) return {};
-    if (most > 0) return best;
+    // Of `groups` (the names' in their order), the one sharing the most with
+    // `mine`, the first on a tie; none where it is a deleted group's version.
+    size_t most = 0;
+    const auto pick = [&](const std::vector<std::vector<AnsiString>>& groups,
+                          const std::vector<std::vector<AnsiString>>& deleted,
+                          const std::vector<AnsiString>& mine) -> std::optional<AnsiString> {
+        size_t at = 0;
+        most = sharedLines(groups[0], mine);
+        for (size_t i = 1; i < groups.size(); ++i)
+            if (const size_t n = sharedLines(groups[i], mine); n > most) {
+                most = n;
+                at = i;
+            }
+        for (const auto& g : deleted)
+            if (ofDeleted(sharedLines(g, mine), most, lines.size())) return std::nullopt;
+        return names[at];
+    };
+    // A version of a deleted group: "", it goes with its group.
+    const auto byLines = pick(known, gone, lines);
+    if (!byLines) return {};
+    if (most > 0) return *byLines;
     // No group has any of its lines: told by its records' keys instead, so
     // that a small group whose records the other computer edited is still
     // known (a record's line is its key, filled to its columns, " - " and
@@ -459,23 +465,13 @@ AnsiString DataFolder::groupOfLines(const std::vector<AnsiString>& lines, const 
         return out;
     };
     const std::vector<AnsiString> ofLines = keys(lines);
-    if (ofLines.empty()) return best;
-    const auto sharedKeys = [&](const AnsiString& name) {
-        const auto known = knownByName(name);
-        return known ? sharedLines(keys(*known), ofLines) : size_t{0};
+    if (ofLines.empty()) return *byLines;
+    const auto keysOf = [&](const std::vector<std::vector<AnsiString>>& groups) {
+        std::vector<std::vector<AnsiString>> out;
+        for (const auto& g : groups) out.push_back(keys(g));
+        return out;
     };
-    size_t mostKeys = sharedKeys(fallback);
-    for (const AnsiString& name : std::set<AnsiString>(groupNames.begin(), groupNames.end())) {
-        if (name == fallback || std::count(groupNames.begin(), groupNames.end(), name) != 1) continue;
-        const size_t n = sharedKeys(name);
-        if (n > mostKeys) {
-            mostKeys = n;
-            best = name;
-        }
-    }
-    for (const auto& g : gone)
-        if (ofDeleted(sharedLines(keys(g), ofLines), mostKeys, lines.size())) return {};
-    return best;
+    return pick(keysOf(known), keysOf(gone), ofLines).value_or(AnsiString());
 }
 
 bool DataFolder::mergeGroupCopyByName(const AnsiString& original, const AnsiString& copy, SyncChanges& changes) {
@@ -536,12 +532,7 @@ bool DataFolder::mergeGroupCopyByName(const AnsiString& original, const AnsiStri
         forName = known && !known->empty() ? *known : ours;
     }
     *forName = UnionLines(*forName, staying);
-    const bool write = !SameLines(*forName, ours);
-    if (write) {
-        platform::ReplaceWholeFile(resolve(path), platform::JoinLines(*forName));
-        changes.groupFiles.insert(path);
-    }
-    remember(path, platform::StampOf(path), write ? &*forName : &ours, false);
+    if (replaceMerged(path, *forName, ours)) changes.groupFiles.insert(path);
     platform::DeleteFile(dir_ + copy);
     return true;
 }

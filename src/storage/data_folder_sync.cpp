@@ -25,12 +25,16 @@ namespace storage {
 using names::GroupNumber;
 using names::NameOf;
 
+bool DataFolder::aliasAsKnown() const {
+    const auto known = known_.find(Alias());
+    return known != known_.end() && platform::StampOf(Alias()) == known->second.stamp;
+}
+
 std::vector<AnsiString> DataFolder::currentNames() const {
     // The names as ALIAS holds them now: another computer may have
     // renumbered the files since this machine last read them. Read only
     // when it is no longer what is known of it.
-    const auto known = known_.find(Alias());
-    if (known != known_.end() && platform::StampOf(Alias()) == known->second.stamp) return names_;
+    if (aliasAsKnown()) return names_;
     try {
         if (platform::StampOf(Alias()).exists)
             return platform::SplitLines(platform::ReadRegularFile(resolve(Alias()), 1 << 24).bytes);
@@ -40,6 +44,11 @@ std::vector<AnsiString> DataFolder::currentNames() const {
 }
 
 AnsiString DataFolder::groupNameOf(const AnsiString& path) const { return groupNameOf(path, currentNames()); }
+
+AnsiString DataFolder::groupSavedFor(const AnsiString& path) const {
+    // The names as last read: ALIAS on disk may have changed meanwhile.
+    return groupNameOf(path, names_.empty() ? currentNames() : names_);
+}
 
 AnsiString DataFolder::groupNameOf(const AnsiString& path, const std::vector<AnsiString>& names) const {
     if (!synced_) return {};
@@ -157,7 +166,7 @@ void DataFolder::notePending(const AnsiString& name, const AnsiString& path, con
 
 void DataFolder::NoteDeleted(const AnsiString& path, const std::vector<AnsiString>& lines) {
     if (!synced_ || state_.empty() || lines.empty() || !isGroupFile(path)) return;
-    notePending(groupNameOf(path, names_.empty() ? currentNames() : names_), path, lines, {});
+    notePending(groupSavedFor(path), path, lines, {});
 }
 
 bool DataFolder::reconcile(const AnsiString& path, std::vector<AnsiString>& lines) {
@@ -338,6 +347,16 @@ void DataFolder::tell(const AnsiString& key, const AnsiString& message) {
     if (told_.insert(key).second && Notify) Notify(message);
 }
 
+bool DataFolder::replaceMerged(const AnsiString& file, const std::vector<AnsiString>& merged,
+                               const std::vector<AnsiString>& ours) {
+    // The same lines in another order are left as they stand: both computers
+    // writing them at once would only make the engine another conflict.
+    const bool write = !SameLines(merged, ours);
+    if (write) platform::ReplaceWholeFile(resolve(file), platform::JoinLines(merged));
+    remember(file, platform::StampOf(file), write ? &merged : &ours, false);
+    return write;
+}
+
 bool DataFolder::mergeGroupCopy(const AnsiString& original, const AnsiString& copy) {
     // Ours, theirs and the last version this machine saw; without one,
     // every line of either. Theirs goes to the group it is a version of.
@@ -348,12 +367,8 @@ bool DataFolder::mergeGroupCopy(const AnsiString& original, const AnsiString& co
     const std::vector<AnsiString> theirs = readLines(dir_ + copy, stamp, false);
     const auto kept = file == dir_ + original ? base(original) : std::nullopt;
     const std::vector<AnsiString> merged = kept ? MergeLines(*kept, ours, theirs) : UnionLines(ours, theirs);
-    // The same lines in another order are left as they stand: both computers
-    // writing them at once would only make the engine another conflict.
-    const bool write = !SameLines(merged, ours);
-    if (write) platform::ReplaceWholeFile(resolve(file), platform::JoinLines(merged));
+    const bool write = replaceMerged(file, merged, ours);
     platform::DeleteFile(dir_ + copy);
-    remember(file, platform::StampOf(file), write ? &merged : &ours, false);
     lastMerged_ = file;
     return write;
 }
@@ -423,11 +438,9 @@ bool DataFolder::mergeOrphan(int number, const std::vector<AnsiString>& groupNam
     if (!synced_ && targetBase && *targetBase == ours && !(orphanBase && *orphanBase == ours)) return false;
     const std::vector<AnsiString> merged =
         orphanBase ? MergeLines(*orphanBase, ours, theirs) : UnionLines(ours, theirs);
-    const bool write = !SameLines(merged, ours);
-    if (write) platform::ReplaceWholeFile(resolve(targetFile), platform::JoinLines(merged));
+    const bool write = replaceMerged(targetFile, merged, ours);
     platform::DeleteFile(dir_ + orphan);
     moveBase(orphan, {});
-    remember(targetFile, platform::StampOf(targetFile), write ? &merged : &ours, false);
     if (write) changes.groupFiles.insert(targetFile);
     return true;
 }
@@ -457,18 +470,28 @@ AnsiString DataFolder::MachineId() {
     return machine_;
 }
 
+void DataFolder::takeNames(const std::vector<AnsiString>& now, bool own) {
+    // Every version of the names this machine knew, its own among them.
+    const auto before = names(0); // also from an earlier run
+    keepNames(now);
+    if (own) return;
+    // Groups renamed or deleted on another computer: what was known of them
+    // follows the new name, or tells a version of a deleted group. Then a
+    // new group of the same name is another.
+    if (before) changedElsewhere(*before, now);
+    forgetNamesBut(now);
+}
+
 void DataFolder::noteNamesChangedElsewhere() {
     // Names another computer changed, taken before any group file is
     // merged (the form reads ALIAS only after): the files of groups deleted
-    // there are then told from the groups that stand.
-    if (state_.empty() || !synced_) return;
-    const auto before = names(0);
-    if (!before) return;
+    // there are then told from the groups that stand. ALIAS as last read
+    // was taken then.
+    if (state_.empty() || !synced_ || aliasAsKnown()) return;
     const std::vector<AnsiString> now = currentNames();
-    if (now.empty() || now == *before) return;
-    changedElsewhere(*before, now);
-    forgetNamesBut(now);
-    keepNames(now);
+    const auto before = names(0);
+    if (!before || now.empty() || now == *before) return;
+    takeNames(now, false);
 }
 
 DataFolder::SyncChanges DataFolder::MergeSyncedCopies() {
