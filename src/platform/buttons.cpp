@@ -54,38 +54,7 @@ char TButton::Accelerator() const {
     return 0;
 }
 
-namespace {
-
-// A glyph put on the button when it first shows: the pictures are decoded
-// on a thread of their own from the form's start, and the first glyph set
-// while the form is made would wait for them; a hidden button (the import
-// button) needs its glyph only in import mode.
-class GlyphButton : public QToolButton {
-public:
-    void SetGlyph(const char* resource) {
-        resource_ = resource;
-        pending_ = !isVisible();
-        if (!pending_) load();
-    }
-
-protected:
-    void showEvent(QShowEvent* e) override {
-        if (pending_) load();
-        QToolButton::showEvent(e);
-    }
-
-private:
-    const char* resource_ = nullptr;
-    bool pending_ = false;
-    void load() {
-        pending_ = false;
-        const QPixmap pm = platform::Picture(resource_);
-        setIcon(QIcon(pm));
-        setIconSize(pm.size());
-    }
-};
-
-} // namespace
+using GlyphButton = platform::SetWhenShown<QToolButton>;
 
 TSpeedButton::TSpeedButton(TWinControl* parent, const char* name) : TControl(parent, name, new GlyphButton) {
     auto* b = static_cast<QToolButton*>(widget_);
@@ -93,7 +62,18 @@ TSpeedButton::TSpeedButton(TWinControl* parent, const char* name) : TControl(par
     QObject::connect(b, &QToolButton::clicked, b, [this] { fire(OnClick); });
 }
 
-void TSpeedButton::SetGlyph(const char* resource) { static_cast<GlyphButton*>(widget_)->SetGlyph(resource); }
+void TSpeedButton::SetGlyph(const char* resource) {
+    // Put on when the button first shows: the pictures are decoded on a
+    // thread of their own from the form's start, and the first glyph set
+    // while the form is made would wait for them; a hidden button (the
+    // import button) needs its glyph only in import mode.
+    auto* b = static_cast<GlyphButton*>(widget_);
+    b->Apply([b, resource] {
+        const QPixmap pm = platform::Picture(resource);
+        b->setIcon(QIcon(pm));
+        b->setIconSize(pm.size());
+    });
+}
 
 void TSpeedButton::Click() {
     if (OnClick) OnClick(this);

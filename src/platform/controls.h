@@ -13,11 +13,13 @@
 #include <QPointer>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QWidget;
 class QObject;
 class QEvent;
+class QShowEvent;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -65,6 +67,29 @@ class QValidator;
 
 namespace platform {
 struct InputRouter;
+// A Qt widget that takes a setting only once it shows (at once where it
+// shows already): some settings load a font or wait for the pictures, and
+// many controls are made hidden and never show. The last setting wins.
+template <class Widget> class SetWhenShown : public Widget {
+public:
+    void Apply(std::function<void()> set) {
+        pending_ = {};
+        if (this->isVisible())
+            set();
+        else
+            pending_ = std::move(set);
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        if (pending_) std::exchange(pending_, {})();
+        Widget::showEvent(e);
+    }
+
+private:
+    std::function<void()> pending_;
+};
+
 // What a user may type into a text field: characters with a Windows-1250
 // byte, on one line. A pasted line break becomes one space and a NUL is
 // dropped. `limit`, when given, bounds the length reached by typing; text

@@ -45,56 +45,6 @@ private:
 
 CaptionLabel* NewCaptionLabel(const TFont* font) { return new CaptionLabel(font); }
 
-// A picture loaded when it first shows; one that never shows (the tray
-// icon's holder) is never decoded.
-class PictureLabel : public QLabel {
-public:
-    void SetPicture(const char* resource) {
-        resource_ = resource;
-        loaded_ = false;
-        if (isVisible()) load();
-    }
-
-protected:
-    void showEvent(QShowEvent* e) override {
-        if (!loaded_) load();
-        QLabel::showEvent(e);
-    }
-
-private:
-    void load() {
-        loaded_ = true;
-        setPixmap(resource_ ? platform::Picture(resource_) : QPixmap());
-    }
-    const char* resource_ = nullptr;
-    bool loaded_ = true;
-};
-
-// A frame whose title is laid out once it shows: setting a title measures
-// it in the box's font, which loads that font, and the help panel's box
-// stays hidden in most runs.
-class TitledBox : public QGroupBox {
-public:
-    void SetTitle(const QString& title) {
-        title_ = title;
-        pending_ = !isVisible();
-        if (!pending_) setTitle(title_);
-    }
-
-protected:
-    void showEvent(QShowEvent* e) override {
-        if (pending_) {
-            pending_ = false;
-            setTitle(title_);
-        }
-        QGroupBox::showEvent(e);
-    }
-
-private:
-    QString title_;
-    bool pending_ = false;
-};
-
 } // namespace
 
 // ------------------------------------------------------------ panels, texts
@@ -162,23 +112,31 @@ void TStaticText::applyLook() {
     static_cast<CaptionLabel*>(widget_)->Fit();
 }
 
-TGroupBox::TGroupBox(TWinControl* parent, const char* name) : TWinControl(parent, name, new TitledBox) {
+TGroupBox::TGroupBox(TWinControl* parent, const char* name)
+    : TWinControl(parent, name, new platform::SetWhenShown<QGroupBox>) {
     widget_->setFocusPolicy(Qt::NoFocus);
 }
 
 void TGroupBox::SetCaption(const AnsiString& caption) {
     TControl::SetCaption(caption);
-    static_cast<TitledBox*>(widget_)->SetTitle(platform::ToQt(caption));
+    // Laid out once the box shows: setting a title measures it in the box's
+    // font, which loads that font, and the help panel's box stays hidden in
+    // most runs.
+    auto* box = static_cast<platform::SetWhenShown<QGroupBox>*>(widget_);
+    box->Apply([box, title = platform::ToQt(caption)] { box->setTitle(title); });
 }
 
-TImage::TImage(TWinControl* parent, const char* name) : TControl(parent, name, new PictureLabel) {
+TImage::TImage(TWinControl* parent, const char* name) : TControl(parent, name, new platform::SetWhenShown<QLabel>) {
     static_cast<QLabel*>(widget_)->setAlignment(Qt::AlignCenter);
     clickOnRelease();
 }
 
 void TImage::SetPicture(const char* resource) {
     picture_ = resource;
-    static_cast<PictureLabel*>(widget_)->SetPicture(resource);
+    // Decoded when it first shows; one that never shows (the tray icon's
+    // holder) is never decoded.
+    auto* l = static_cast<platform::SetWhenShown<QLabel>*>(widget_);
+    l->Apply([l, resource] { l->setPixmap(resource ? platform::Picture(resource) : QPixmap()); });
 }
 
 void TImage::SetStretch(bool stretch) { static_cast<QLabel*>(widget_)->setScaledContents(stretch); }
