@@ -214,6 +214,8 @@ private:
     // of it and the lines it `held` as it went.
     void keepGone(const AnsiString& name, const std::vector<AnsiString>& held = {});
     std::vector<std::vector<AnsiString>> goneGroups() const;
+    bool isGoneName(const AnsiString& name) const;
+    void ownChangesWentWith(const AnsiString& name); // a group deleted elsewhere
     // Places from `doubtfulFrom` on may hold new groups instead (the last
     // ones renamed look the same as those deleted and new ones made).
     void renamedGroups(const std::vector<AnsiString>& before, const std::vector<AnsiString>& after,

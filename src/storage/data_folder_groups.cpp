@@ -196,8 +196,9 @@ void DataFolder::learnGroups(const std::vector<AnsiString>& groupNames) {
 
 void DataFolder::keepGone(const AnsiString& name, const std::vector<AnsiString>& held) {
     if (state_.empty() || !synced_) return;
+    // Kept by name also where nothing was known of its lines: a save
+    // elsewhere into an empty group that went is still told by its number.
     const std::vector<AnsiString> lines = UnionLines(knownByName(name).value_or(std::vector<AnsiString>{}), held);
-    if (lines.empty()) return;
     std::vector<AnsiString> out{name};
     out.insert(out.end(), lines.begin(), lines.end());
     try {
@@ -209,6 +210,16 @@ void DataFolder::keepGone(const AnsiString& name, const std::vector<AnsiString>&
     QDir dir(platform::PathToQt(state_));
     const QFileInfoList gone = dir.entryInfoList({"gone.*"}, QDir::Files, QDir::Time);
     for (int i = 20; i < gone.size(); ++i) QFile::remove(gone[i].filePath());
+}
+
+bool DataFolder::isGoneName(const AnsiString& name) const {
+    if (state_.empty()) return false;
+    for (const AnsiString& file : platform::FileNamesIn(state_)) {
+        if (file.compare(0, 5, "gone.") != 0) continue;
+        const auto kept = keptLines(state_ + file);
+        if (kept && !kept->empty() && kept->front() == name) return true;
+    }
+    return false;
 }
 
 std::vector<std::vector<AnsiString>> DataFolder::goneGroups() const {
@@ -283,7 +294,37 @@ void DataFolder::changedElsewhere(const std::vector<AnsiString>& before, const s
     for (size_t i = at; i < after.size(); ++i)
         if (in(before, after[i])) return;
     for (const AnsiString& name : gone)
-        if (!in(after, name)) keepGone(name);
+        if (!in(after, name)) ownChangesWentWith(name);
+}
+
+void DataFolder::ownChangesWentWith(const AnsiString& name) {
+    // A group another computer deleted before it saw this machine's saves
+    // into it: they go with the group (they count as its lines), the user
+    // is told which, and a new group of that name later gets none of them.
+    loadPending();
+    const auto p = pending_.find(name);
+    const std::vector<AnsiString> added = p == pending_.end() ? std::vector<AnsiString>{} : p->second.added;
+    keepGone(name, added);
+    if (p == pending_.end()) return;
+    pending_.erase(p);
+    savePending();
+    if (added.empty()) return;
+    AnsiString shown;
+    for (size_t i = 0; i < added.size() && i < 3; ++i) {
+        // A record's line without the padding of its key.
+        AnsiString line;
+        for (const char c : added[i])
+            if (c != ' ' || (!line.empty() && line.back() != ' ')) line += c;
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        shown += platform::Cp1250(i == 0 ? "„" : ", „") + line + platform::Cp1250("“");
+    }
+    if (added.size() > 3)
+        shown += platform::Cp1250(" a ďalšie, spolu ") + platform::IntToStr(static_cast<int>(added.size()));
+    tell("gone:" + name + ":" + added.front(),
+         platform::Cp1250("Skupinu „") + name +
+             platform::Cp1250("“ zmazali na inom počítači skôr, ako tam prišlo, čo sa do nej uložilo na tomto "
+                              "počítači. Zmazalo sa s ňou aj: ") +
+             shown + ".");
 }
 
 void DataFolder::loadUnsettled() {
@@ -410,6 +451,15 @@ bool ofDeleted(size_t gone, size_t most, size_t size) {
     return gone > most && (gone * 2 > size || (most == 0 && gone * 2 == size));
 }
 
+// The keys of the record lines among `v` (a record's line is its key,
+// filled to its columns, " - " and its text).
+std::vector<AnsiString> recordKeys(const std::vector<AnsiString>& v) {
+    std::vector<AnsiString> out;
+    for (const AnsiString& l : v)
+        if (l.size() >= 19 && l.compare(16, 3, " - ") == 0) out.push_back(l.substr(0, 16));
+    return out;
+}
+
 } // namespace
 
 bool DataFolder::ofGoneGroup(const std::vector<AnsiString>& lines, const std::vector<AnsiString>& groupNames) const {
@@ -458,12 +508,7 @@ AnsiString DataFolder::groupOfLines(const std::vector<AnsiString>& lines, const 
     // that a small group whose records the other computer edited is still
     // known (a record's line is its key, filled to its columns, " - " and
     // its text).
-    const auto keys = [](const std::vector<AnsiString>& v) {
-        std::vector<AnsiString> out;
-        for (const AnsiString& l : v)
-            if (l.size() >= 19 && l.compare(16, 3, " - ") == 0) out.push_back(l.substr(0, 16));
-        return out;
-    };
+    const auto keys = recordKeys;
     const std::vector<AnsiString> ofLines = keys(lines);
     if (ofLines.empty()) return *byLines;
     const auto keysOf = [&](const std::vector<std::vector<AnsiString>>& groups) {
@@ -491,6 +536,24 @@ bool DataFolder::mergeGroupCopyByName(const AnsiString& original, const AnsiStri
     const std::vector<AnsiString> theirs = readLines(dir_ + copy, stamp, false);
     const AnsiString oursIn = groupOfLines(ours, groupNames, name);
     const AnsiString theirsIn = groupOfLines(theirs, groupNames, name);
+    // A version taken for this group that shares nothing with it (not a
+    // line, not a record's key) while its lines are known, nor with any
+    // other group, deleted ones among them: most likely a group's this
+    // machine does not know yet, its names still on their way. The copy
+    // waits for them a while.
+    const std::vector<AnsiString> knownHere = knownByName(name).value_or(std::vector<AnsiString>{});
+    const auto gone = goneGroups();
+    const auto unknown = [&](const std::vector<AnsiString>& lines, const AnsiString& in) {
+        return in == name && !lines.empty() && !knownHere.empty() && ownOf(name, lines).empty() &&
+               sharedLines(recordKeys(knownHere), recordKeys(lines)) == 0 &&
+               std::none_of(gone.begin(), gone.end(), [&](const auto& g) { return sharedLines(g, lines) > 0; });
+    };
+    if (unknown(ours, oursIn) || unknown(theirs, theirsIn)) {
+        loadUnsettled();
+        const auto [since, fresh] = unsettled_.emplace(name, now());
+        if (fresh) saveUnsettled();
+        if (now() - since->second < SettleSeconds) return true;
+    }
     if (oursIn == name && theirsIn == name) return false; // both the group's: merged as such
     const auto fileOf = [&](const AnsiString& group) {
         const auto other = std::find(groupNames.begin(), groupNames.end(), group);

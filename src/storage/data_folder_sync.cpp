@@ -395,10 +395,13 @@ bool DataFolder::mergeOrphan(int number, const std::vector<AnsiString>& groupNam
     const AnsiString orphan = "velpar" + platform::IntToStr(number) + ".txt";
     // The names this machine knew when that number was a group's.
     int target = -1;
-    for (int age = 0; age <= 4 && target < 0; ++age) {
+    bool ofGoneName = false; // the number last stood for a group deleted since
+    for (int age = 0; age <= 4 && target < 0 && !ofGoneName; ++age) {
         const auto before = names(age);
         if (!before || static_cast<int>(before->size()) < number) continue;
         target = FindGroupAgain(*before, number - 1, groupNames);
+        // An older numbering had another group there.
+        ofGoneName = target < 0 && synced_ && isGoneName((*before)[static_cast<size_t>(number - 1)]);
     }
     // A leftover that the next new group of that number takes over, as it
     // always did; in a synced folder its lines may still tell its group.
@@ -408,7 +411,11 @@ bool DataFolder::mergeOrphan(int number, const std::vector<AnsiString>& groupNam
     AnsiString targetFile;
     if (synced_) {
         // Another computer's save into a deleted group: it goes with it.
-        if (!theirs.empty() && ofGoneGroup(theirs, groupNames)) {
+        // So is one under a deleted group's number sharing nothing (not a
+        // line, not a key) with a group that stands: there was nothing else
+        // to tell an empty group's by.
+        if ((!theirs.empty() && ofGoneGroup(theirs, groupNames)) ||
+            (ofGoneName && groupOfLines(theirs, groupNames, AnsiString()).empty())) {
             platform::DeleteFile(dir_ + orphan);
             moveBase(orphan, {});
             return true;

@@ -278,6 +278,51 @@ TEST_F(SyncTest, ADeletedGroupIsToldByWhatItsFileHeldAsItWent) {
     EXPECT_EQ(read(in("velpar2.txt")), "d1\r\nd2\r\n");
 }
 
+// An empty group deleted here while the other computer saved a record into
+// it: the file it left beyond the names shares nothing with any group, and
+// goes with the deleted group, not into the one an older numbering had at
+// its number.
+TEST_F(SyncTest, ASaveIntoAnEmptyGroupDeletedHereGoesWithIt) {
+    startSynced({{"X", "x1\r\n"}, {"P", "p1\r\n"}, {"D", "d1\r\n"}, {"E", ""}});
+    data.DeleteGroups(4, {0}, {"P", "D", "E"}, false);
+    data.DeleteGroups(3, {2}, {"P", "D"}, false);
+
+    write(in("velpar3.txt"), " new             - into E\r\n");
+    for (int round = 0; round < 3; ++round) {
+        data.MergeSyncedCopies();
+        now += storage::DataFolder::SettleSeconds;
+    }
+    EXPECT_FALSE(exists("velpar3.txt"));
+    EXPECT_EQ(read(in("velpar1.txt")), "p1\r\n");
+    EXPECT_EQ(read(in("velpar2.txt")), "d1\r\n");
+}
+
+// A conflict while the names are on their way: the engine's winner under
+// this group's number is a group's this machine does not know yet (not a
+// line, not a key of any group here), the copy this group's own version.
+// The copy waits for the names, and the file is not taken for this group;
+// once the names came, each version goes to its group.
+TEST_F(SyncTest, AConflictWithAGroupNotKnownYetWaitsForTheNames) {
+    startSynced({{"P", "p1\r\n"}, {"D", " d1             - one\r\n d2             - two\r\n"}});
+    const std::string copy = "velpar2.sync-conflict-20261225-101010-ABCDEFG.txt";
+    write(in("velpar2.txt"), " n1             - new\r\n");
+    write(in(copy), " d1             - one\r\n d2             - two\r\n");
+    data.MergeSyncedCopies();
+    EXPECT_TRUE(exists(copy)) << "waits for the names";
+    EXPECT_EQ(read(in("velpar2.txt")), " n1             - new\r\n");
+
+    // The names: N made elsewhere before D, which moved to 3.
+    write(in("ALIAS"), "P\r\nN\r\nD\r\n");
+    write(in("velpar3.txt"), " d1             - one\r\n d2             - two\r\n");
+    for (int round = 0; round < 3; ++round) {
+        data.MergeSyncedCopies();
+        now += storage::DataFolder::RepairSeconds;
+    }
+    EXPECT_FALSE(exists(copy));
+    EXPECT_EQ(read(in("velpar2.txt")), " n1             - new\r\n");
+    EXPECT_EQ(read(in("velpar3.txt")), " d1             - one\r\n d2             - two\r\n");
+}
+
 // The engine put another group's version, saved elsewhere under the old
 // numbering, over a group's file without a conflict copy: once it has
 // stood a few seconds, its lines join their group, and the group gets its

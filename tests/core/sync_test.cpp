@@ -204,6 +204,33 @@ TEST_F(SyncTest, OwnChangesFollowAGroupRenamedElsewhere) {
     EXPECT_EQ(read(in("velpar2.txt")), "g1\r\ng2\r\ntheirs\r\nmine\r\n");
 }
 
+// A group deleted elsewhere while this machine saved into it: the save
+// goes with the group, the user is told so once, and a new group of that
+// name made later gets nothing of it.
+TEST_F(SyncTest, OwnChangesToAGroupDeletedElsewhereGoWithItAndTheUserIsTold) {
+    startSynced({{"P", "p1\r\n"}, {"X", "x1\r\n"}, {"D", "d1\r\n"}});
+    seen("velpar2.txt");
+    data.SaveLines(data.GroupFile(1), {"x1", " mine           - saved here"});
+
+    write(in("ALIAS"), "P\r\nD\r\n");
+    write(in("velpar2.txt"), "d1\r\n");
+    QFile::remove(QString::fromStdString(in("velpar3.txt")));
+    data.MergeSyncedCopies();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(platform::Cp1250("„X“")), std::string::npos) << told[0];
+    data.MergeSyncedCopies();
+    EXPECT_EQ(told.size(), 1u) << "told once";
+
+    write(in("ALIAS"), "P\r\nD\r\nX\r\n");
+    write(in("velpar3.txt"), "");
+    for (int round = 0; round < 3; ++round) {
+        data.MergeSyncedCopies();
+        now += storage::DataFolder::SettleSeconds;
+    }
+    EXPECT_EQ(read(in("velpar3.txt")), "") << "the new X is another group";
+    EXPECT_EQ(read(in("velpar2.txt")), "d1\r\n");
+}
+
 // The engine may put another computer's version over this machine's change
 // without a conflict copy: the change is applied again to a version that
 // lacks it, until one that holds it has stood a while. After that a version
