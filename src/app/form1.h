@@ -217,7 +217,10 @@ public:
     bool GroupFileArrived();
     // The views follow what MergeSyncedCopies changed, where no edit,
     // marks or import stand in the way.
-    void ShowSyncedChanges(const storage::DataFolder::SyncChanges& changes);
+    // `seen`: the current group's file as the list holds it, from before
+    // the merge.
+    void ShowSyncedChanges(const storage::DataFolder::SyncChanges& changes, const storage::DataFolder::Seen& seen);
+    void MergeSynced(); // the engine's files merged, and shown where they can be
     // The file is no longer what this program last read or wrote: another
     // program changed it. A file never read counts as unchanged.
     bool ChangedElsewhere(const AnsiString& path) const { return Data.ChangedElsewhere(path); }

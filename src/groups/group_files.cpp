@@ -9,7 +9,7 @@ void TForm1::SpeedButton2Click(TObject*) {
     // In import mode the new group is the import target; the main list
     // keeps the file being imported with its marks.
     const bool importing = ImportMode;
-    ShowSyncedChanges(Data.MergeSyncedCopies());
+    MergeSynced();
     // First the name: a name that cannot be stored is taken back out of the list,
     // and the marks, the counters and the buttons stay as they were.
     // Group names changed by another program are taken as they are now.
@@ -105,7 +105,7 @@ void TForm1::CloseConfirmPanel() {
 }
 
 void TForm1::Button6Click(TObject*) {
-    ShowSyncedChanges(Data.MergeSyncedCopies());
+    MergeSynced();
     // Group names changed by another program since they were read: which
     // groups were meant is no longer sure, so none is deleted.
     if (ChangedElsewhere(AliasFile)) {

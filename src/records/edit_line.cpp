@@ -115,7 +115,7 @@ void TForm1::CommitEdit() {
     // Another computer's changes first. A record's group gone elsewhere
     // gets nothing; a renamed group is checked below.
     if (GroupRenameActive) {
-        ShowSyncedChanges(Data.MergeSyncedCopies());
+        MergeSynced();
     } else if (!FollowOtherComputers()) {
         ReturnToSearch();
         Edit1->SetFocus();

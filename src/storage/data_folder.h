@@ -123,6 +123,17 @@ public:
     // deletions until seen, as a save's are, so a version that brings them
     // back loses them again. Only in a synced folder.
     void NoteDeleted(const AnsiString& path, const std::vector<AnsiString>& lines);
+    // A file as this machine last read or wrote it, to be put back where a
+    // merge above rewrote it under a list that still shows the earlier
+    // version (marks or an edit would go if it were shown again): the file
+    // then counts as changed, and the list's next save merges the two.
+    struct Seen {
+        bool known = false;
+        platform::FileStamp stamp;
+        platform::SharedBytes bytes;
+    };
+    Seen SeenOf(const AnsiString& path) const;
+    void RestoreSeen(const AnsiString& path, const Seen& seen);
     // A group's file renumbered elsewhere: what was known of `from` is the
     // base of the next save to `to`, which counts as changed.
     void Moved(const AnsiString& from, const AnsiString& to);

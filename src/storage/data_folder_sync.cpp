@@ -452,6 +452,23 @@ bool DataFolder::mergeOrphan(int number, const std::vector<AnsiString>& groupNam
     return true;
 }
 
+DataFolder::Seen DataFolder::SeenOf(const AnsiString& path) const {
+    const auto it = known_.find(path);
+    if (it == known_.end()) return {};
+    return {true, it->second.stamp, it->second.bytes};
+}
+
+void DataFolder::RestoreSeen(const AnsiString& path, const Seen& seen) {
+    if (!seen.known) {
+        known_.erase(path);
+        return;
+    }
+    Known& k = known_[path];
+    k.stamp = seen.stamp;
+    k.bytes = seen.bytes;
+    k.hasLines = seen.bytes != nullptr;
+}
+
 void DataFolder::Moved(const AnsiString& from, const AnsiString& to) {
     const auto it = known_.find(from);
     Known moved = it == known_.end() ? Known{} : it->second;

@@ -6,11 +6,16 @@
 #include "storage/line_merge.h"
 
 bool TForm1::FollowOtherComputers() {
+    const AnsiString was = CurrentGroupFile;
+    const storage::DataFolder::Seen seen = Data.SeenOf(was);
     const storage::DataFolder::SyncChanges changes = Data.MergeSyncedCopies();
     if (!changes.groupNames && !ChangedElsewhere(AliasFile)) {
-        ShowSyncedChanges(changes);
+        ShowSyncedChanges(changes, seen);
         return GroupFileArrived();
     }
+    // What the list holds stays the base of the save into the file the
+    // group has now.
+    if (changes.groupFiles.count(was)) Data.RestoreSeen(was, seen);
     // The names changed under this machine: a deletion elsewhere renumbers
     // the files, so the current group is found again by its name (and its
     // neighbours where names repeat).
@@ -18,7 +23,6 @@ bool TForm1::FollowOtherComputers() {
     const AnsiString name = CurrentGroup >= 0 && CurrentGroup < static_cast<int>(before.size())
                                 ? before[static_cast<size_t>(CurrentGroup)]
                                 : "";
-    const AnsiString was = CurrentGroupFile;
     LoadLinesIfPresent(ListBox2->Items(), AliasFile);
     const int now = storage::FindGroupAgain(before, CurrentGroup, ListBox2->Items()->Lines());
     Panel11->SetCaption(platform::IntToStr(ListBox2->Items()->Count()));
@@ -39,8 +43,13 @@ bool TForm1::FollowOtherComputers() {
     // save into the file the group has now, which is then taken as changed.
     Data.Moved(was, CurrentGroupFile);
     UpdateTitle();
-    ShowSyncedChanges(changes);
+    ShowSyncedChanges(changes, Data.SeenOf(CurrentGroupFile));
     return GroupFileArrived();
+}
+
+void TForm1::MergeSynced() {
+    const storage::DataFolder::Seen seen = Data.SeenOf(CurrentGroupFile);
+    ShowSyncedChanges(Data.MergeSyncedCopies(), seen);
 }
 
 bool TForm1::GroupFileArrived() {
@@ -58,8 +67,12 @@ bool TForm1::GroupFileArrived() {
     return false;
 }
 
-void TForm1::ShowSyncedChanges(const storage::DataFolder::SyncChanges& changes) {
+void TForm1::ShowSyncedChanges(const storage::DataFolder::SyncChanges& changes, const storage::DataFolder::Seen& seen) {
     if (!changes.Any() || ImportMode) return;
+    // The current group's file merged but not shown: what the list holds
+    // stays the base of its next save, which merges the two.
+    const bool merged = changes.groupFiles.count(CurrentGroupFile) > 0;
+    if (merged) Data.RestoreSeen(CurrentGroupFile, seen);
     if (changes.groupNames && SearchMode && !Panel12->Visible()) {
         const int current = CurrentGroup;
         LoadLinesIfPresent(ListBox2->Items(), AliasFile);
@@ -68,7 +81,7 @@ void TForm1::ShowSyncedChanges(const storage::DataFolder::SyncChanges& changes) 
     }
     // The current group's file merged: shown again, unless marks or an edit
     // would be lost by it (the next save merges then).
-    if (changes.groupFiles.count(CurrentGroupFile) && SearchMode && MarkedCount == 0 && SelectedGroupCount() == 1 &&
-        UnsavedRecordsFile.empty() && !Panel12->Visible())
+    if (merged && SearchMode && MarkedCount == 0 && SelectedGroupCount() == 1 && UnsavedRecordsFile.empty() &&
+        !Panel12->Visible())
         ReloadCurrentGroup();
 }

@@ -24,7 +24,7 @@ void TForm1::Timer1Timer(TObject*) {
     // computer, merged in while nothing is being edited.
     if (++SyncCheckTicks >= SyncCheckEvery) {
         SyncCheckTicks = 0;
-        if (!ImportMode && SearchMode && !Panel12->Visible()) ShowSyncedChanges(Data.MergeSyncedCopies());
+        if (!ImportMode && SearchMode && !Panel12->Visible()) MergeSynced();
     }
 
     // Characters left in the focused record field.

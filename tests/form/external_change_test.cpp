@@ -68,6 +68,22 @@ TEST_F(ExternalChange, ACheckedLineGoneMeanwhileStaysDeletedInASyncedFolder) {
     EXPECT_EQ(ReadData("velpar1.txt"), "a2\r\na3\r\nnew\r\n");
 }
 
+// Another computer's version merged into the current group's file while
+// lines are checked: the list is not shown again (the marks would go), and
+// the delete that follows keeps what that version brought.
+TEST_F(ExternalChange, AVersionMergedWhileLinesAreCheckedIsKeptByTheDelete) {
+    ASSERT_TRUE(QDir(QString::fromStdString(WorkDir() + "/DATA")).mkdir(".stfolder"));
+    Start();
+    ToggleLine(0); // a1
+    WriteData("velpar1.sync-conflict-20261225-101010-ABCDEFG.txt", "a1\r\na2\r\na3\r\nz from elsewhere\r\n");
+    Ticks(f()->SyncCheckEvery);
+    ASSERT_EQ(ReadData("velpar1.txt"), "a1\r\na2\r\na3\r\nz from elsewhere\r\n");
+    ASSERT_EQ(f()->CheckListBox1->Items()->Count(), 3) << "the marks stay";
+    f()->SpeedButton4->Click();
+    EXPECT_EQ(ReadData("velpar1.txt"), "a2\r\na3\r\nz from elsewhere\r\n");
+    EXPECT_EQ(Lines(f()->CheckListBox1), (std::vector<AnsiString>{"a2", "a3", "z from elsewhere"}));
+}
+
 TEST_F(ExternalChange, AnEditedLineIsReplacedWhereItStillIs) {
     Start();
     DoubleClickLine(f()->CheckListBox1, 2); // a3
