@@ -149,6 +149,7 @@ public:
     // A group file that has held another group's lines this long is put
     // right: they join their group, and it gets back its own.
     static constexpr long long RepairSeconds = 5;
+    static constexpr long long WentSeconds = 600;
     // Seconds since the epoch; tests set it.
     std::function<long long()> Seconds;
 
@@ -227,6 +228,17 @@ private:
     std::vector<std::vector<AnsiString>> goneGroups() const;
     bool isGoneName(const AnsiString& name) const;
     void ownChangesWentWith(const AnsiString& name); // a group deleted elsewhere
+    // This machine's saves that went with a group deleted elsewhere (the
+    // user was told so), with when: for `WentSeconds` a version of any
+    // group from outside that brings one back (the other computer merged a
+    // file of the deleted group into a group that stands) loses it again.
+    // This machine's own save of such a line ends that.
+    std::map<AnsiString, long long> went_;
+    bool wentLoaded_ = false;
+    std::map<AnsiString, platform::FileStamp> wentLooked_;
+    void loadWent();
+    void saveWent();
+    void dropWentLines(const std::vector<AnsiString>& groupNames, SyncChanges& changes);
     // Places from `doubtfulFrom` on may hold new groups instead (the last
     // ones renamed look the same as those deleted and new ones made).
     void renamedGroups(const std::vector<AnsiString>& before, const std::vector<AnsiString>& after,

@@ -222,6 +222,62 @@ bool DataFolder::isGoneName(const AnsiString& name) const {
     return false;
 }
 
+void DataFolder::loadWent() {
+    if (wentLoaded_ || state_.empty()) return;
+    wentLoaded_ = true;
+    const auto kept = keptLines(state_ + "went");
+    if (!kept) return;
+    // "SECONDS LINE"
+    for (const AnsiString& l : *kept) {
+        const auto space = l.find(' ');
+        if (space != AnsiString::npos) went_[l.substr(space + 1)] = std::strtoll(l.c_str(), nullptr, 10);
+    }
+}
+
+void DataFolder::saveWent() {
+    if (state_.empty()) return;
+    std::vector<AnsiString> out;
+    for (const auto& [line, since] : went_) out.push_back(std::to_string(since) + " " + line);
+    try {
+        platform::ReplaceWholeFile(state_ + "went", platform::JoinLines(out));
+    } catch (const EFileError&) {
+    }
+}
+
+void DataFolder::dropWentLines(const std::vector<AnsiString>& groupNames, SyncChanges& changes) {
+    loadWent();
+    if (went_.empty()) return;
+    const size_t before = went_.size();
+    std::erase_if(went_, [&](const auto& w) { return now() - w.second >= WentSeconds; });
+    if (went_.size() != before) saveWent();
+    if (went_.empty()) {
+        wentLooked_.clear();
+        return;
+    }
+    for (size_t i = 0; i < groupNames.size(); ++i) {
+        const AnsiString file = GroupFile(static_cast<int>(i));
+        const platform::FileStamp stamp = platform::StampOf(file);
+        if (!stamp.exists) continue;
+        if (const auto looked = wentLooked_.find(file); looked != wentLooked_.end() && looked->second == stamp)
+            continue;
+        if (const auto own = lastWrite_.find(file); own != lastWrite_.end() && own->second == stamp) continue;
+        try {
+            platform::FileStamp read;
+            std::vector<AnsiString> lines = readLines(file, read, false);
+            const size_t had = lines.size();
+            std::erase_if(lines, [&](const AnsiString& l) { return went_.count(l) > 0; });
+            if (lines.size() != had) {
+                platform::ReplaceWholeFile(resolve(file), platform::JoinLines(lines));
+                remember(file, platform::StampOf(file), &lines, true);
+                changes.groupFiles.insert(file);
+            }
+            wentLooked_[file] = platform::StampOf(file);
+        } catch (const EFileError& e) {
+            tell(file, e.Message());
+        }
+    }
+}
+
 std::vector<std::vector<AnsiString>> DataFolder::goneGroups() const {
     std::vector<std::vector<AnsiString>> out;
     if (state_.empty()) return out;
@@ -309,6 +365,9 @@ void DataFolder::ownChangesWentWith(const AnsiString& name) {
     pending_.erase(p);
     savePending();
     if (added.empty()) return;
+    loadWent();
+    for (const AnsiString& l : added) went_[l] = now();
+    saveWent();
     AnsiString shown;
     for (size_t i = 0; i < added.size() && i < 3; ++i) {
         // A record's line without the padding of its key.

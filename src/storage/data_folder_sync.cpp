@@ -162,6 +162,12 @@ void DataFolder::notePending(const AnsiString& name, const AnsiString& path, con
     if (!any) return;
     p.seen = 0; // the new change is still to be seen
     savePending();
+    // A line saved here again is no longer one that went with a group.
+    loadWent();
+    const size_t went = went_.size();
+    for (const auto& [line, n] : change)
+        if (n > 0) went_.erase(line);
+    if (went_.size() != went) saveWent();
 }
 
 void DataFolder::NoteDeleted(const AnsiString& path, const std::vector<AnsiString>& lines) {
@@ -245,6 +251,9 @@ void DataFolder::SetStateFolder(const AnsiString& folder) {
     machine_.clear();
     pending_.clear();
     pendingLoaded_ = false;
+    went_.clear();
+    wentLoaded_ = false;
+    wentLooked_.clear();
     unsettled_.clear();
     looked_.clear();
     unsettledLoaded_ = false;
@@ -553,7 +562,10 @@ DataFolder::SyncChanges DataFolder::MergeSyncedCopies() {
     loadPending();
     const std::vector<AnsiString> groupNames = currentNames();
     learnGroups(groupNames);
-    if (!platform::FileExists(dir_ + groups::JournalName)) repairMisplaced(groupNames, changes);
+    if (!platform::FileExists(dir_ + groups::JournalName)) {
+        repairMisplaced(groupNames, changes);
+        dropWentLines(groupNames, changes);
+    }
     if (!pending_.empty()) {
         for (size_t i = 0; i < groupNames.size(); ++i) {
             if (!pending_.count(groupNames[i])) continue;

@@ -205,8 +205,9 @@ TEST_F(SyncTest, OwnChangesFollowAGroupRenamedElsewhere) {
 }
 
 // A group deleted elsewhere while this machine saved into it: the save
-// goes with the group, the user is told so once, and a new group of that
-// name made later gets nothing of it.
+// goes with the group, the user is told so once, it does not come back in
+// another group's version from outside, and a new group of that name made
+// later gets nothing of it.
 TEST_F(SyncTest, OwnChangesToAGroupDeletedElsewhereGoWithItAndTheUserIsTold) {
     startSynced({{"P", "p1\r\n"}, {"X", "x1\r\n"}, {"D", "d1\r\n"}});
     seen("velpar2.txt");
@@ -220,6 +221,19 @@ TEST_F(SyncTest, OwnChangesToAGroupDeletedElsewhereGoWithItAndTheUserIsTold) {
     EXPECT_NE(told[0].find(platform::Cp1250("„X“")), std::string::npos) << told[0];
     data.MergeSyncedCopies();
     EXPECT_EQ(told.size(), 1u) << "told once";
+
+    // The other computer put X's file into D: the line goes again, until
+    // this machine saves it itself.
+    const std::string mine = " mine           - saved here\r\n";
+    write(in("velpar2.txt"), "d1\r\n" + mine);
+    data.MergeSyncedCopies();
+    EXPECT_EQ(read(in("velpar2.txt")), "d1\r\n");
+    seen("velpar2.txt");
+    data.SaveLines(data.GroupFile(1), {"d1", " mine           - saved here"});
+    write(in("velpar2.txt"), "d1\r\n" + mine + "d2\r\n");
+    data.MergeSyncedCopies();
+    EXPECT_EQ(read(in("velpar2.txt")), "d1\r\n" + mine + "d2\r\n");
+    write(in("velpar2.txt"), "d1\r\n");
 
     write(in("ALIAS"), "P\r\nD\r\nX\r\n");
     write(in("velpar3.txt"), "");
