@@ -329,6 +329,9 @@ private:
     bool mergeGroupCopy(const AnsiString& original, const AnsiString& copy);
     // True where done with: merged, or left to wait for the files to follow.
     bool mergeGroupCopyByName(const AnsiString& original, const AnsiString& copy, SyncChanges& changes);
+    // `lines` are mostly `owner`'s as this machine knew it: by lines, or
+    // where they share none, by their records' keys.
+    bool mostlyOf(const AnsiString& owner, const std::vector<AnsiString>& lines) const;
     bool ofGoneGroup(const std::vector<AnsiString>& lines, const std::vector<AnsiString>& groupNames) const;
     AnsiString groupOfLines(const std::vector<AnsiString>& lines, const std::vector<AnsiString>& groupNames,
                             const AnsiString& fallback) const;

@@ -107,6 +107,8 @@ void DataFolder::repairMisplaced(const std::vector<AnsiString>& groupNames, Sync
             if (holdsItsGroup(file, lines, false)) continue;
             if (now() - unsettled_[name] < RepairSeconds) continue;
             const AnsiString owner = groupOfLines(lines, groupNames, name);
+            // A few of another group's lines: not moved for them.
+            if (!owner.empty() && owner != name && !mostlyOf(owner, lines)) continue;
             const std::vector<AnsiString> known = knownByName(name).value_or(std::vector<AnsiString>{});
             // A version that shares some of what was known of the group and
             // no more of another's is another computer's version of it,
@@ -468,8 +470,13 @@ bool DataFolder::holdsItsGroup(const AnsiString& path, const std::vector<AnsiStr
         const size_t shared = sharedLines(expected, lines);
         if (!expected.empty()) holds = shared * 2 >= expected.size();
         // Mostly lines this machine never knew of the group (a group made
-        // lately knows few): they may be another group's.
-        if (holds && shared * 2 < lines.size()) holds = groupOfLines(lines, groupNames, name) == name;
+        // lately knows few): they may be another group's, where mostly
+        // that group's (not for a line saved into it under another
+        // numbering).
+        if (holds && shared * 2 < lines.size()) {
+            const AnsiString owner = groupOfLines(lines, groupNames, name);
+            holds = owner == name || (!owner.empty() && !mostlyOf(owner, lines));
+        }
     }
     loadUnsettled();
     if (!holds) {
@@ -479,7 +486,8 @@ bool DataFolder::holdsItsGroup(const AnsiString& path, const std::vector<AnsiStr
         // So long: another computer changed the group itself that much,
         // unless its lines are more another group's (or a deleted one's)
         // than this one's; such a file is put right instead.
-        if (groupOfLines(lines, groupNames, name) != name) return false;
+        const AnsiString owner = groupOfLines(lines, groupNames, name);
+        if (owner != name && (owner.empty() || mostlyOf(owner, lines))) return false;
     }
     if (unsettled_.erase(name)) saveUnsettled();
     if (keep) keepByName(name, lines);
@@ -520,6 +528,13 @@ std::vector<AnsiString> recordKeys(const std::vector<AnsiString>& v) {
 }
 
 } // namespace
+
+bool DataFolder::mostlyOf(const AnsiString& owner, const std::vector<AnsiString>& lines) const {
+    const std::vector<AnsiString> known = knownByName(owner).value_or(std::vector<AnsiString>{});
+    if (const size_t byLines = sharedLines(known, lines); byLines > 0) return byLines * 2 >= lines.size();
+    const std::vector<AnsiString> keys = recordKeys(lines);
+    return !keys.empty() && sharedLines(recordKeys(known), keys) * 2 >= keys.size();
+}
 
 bool DataFolder::ofGoneGroup(const std::vector<AnsiString>& lines, const std::vector<AnsiString>& groupNames) const {
     const auto shared = [&](const std::vector<AnsiString>& known) { return sharedLines(known, lines); };

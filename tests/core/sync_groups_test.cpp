@@ -67,6 +67,7 @@ TEST_F(SyncTest, AGroupFileHoldingAnotherGroupsLinesIsNotTakenForItsGroup) {
     EXPECT_FALSE(data.HoldsItsGroup(data.GroupFile(1))) << "C's lines";
     write(in("velpar2.txt"), "e1\r\ne2\r\ne3\r\n");
     EXPECT_TRUE(data.HoldsItsGroup(data.GroupFile(1))) << "the other computer's adds";
+    seen("velpar2.txt"); // shown: E is known with them
 
     // A group made elsewhere whose name comes ahead of the files: what its
     // number holds meanwhile, another group's lines, is not learnt for it.
@@ -81,6 +82,13 @@ TEST_F(SyncTest, AGroupFileHoldingAnotherGroupsLinesIsNotTakenForItsGroup) {
     EXPECT_TRUE(data.HoldsItsGroup(data.GroupFile(2)));
     write(in("velpar3.txt"), "e1\r\ne2\r\ne3\r\n");
     EXPECT_FALSE(data.HoldsItsGroup(data.GroupFile(2))) << "N learnt as it stood, empty";
+    // Mostly lines never seen, with one of another group's (saved into it
+    // under another numbering): not that group's for one line.
+    write(in("velpar3.txt"), "n1\r\nn2\r\nn3\r\ne1\r\n");
+    EXPECT_TRUE(data.HoldsItsGroup(data.GroupFile(2)));
+    now += storage::DataFolder::SettleSeconds;
+    data.MergeSyncedCopies();
+    EXPECT_EQ(read(in("velpar3.txt")), "n1\r\nn2\r\nn3\r\ne1\r\n") << "not moved into E";
 
     // C's file gone for a moment, between the engine's two renames: no
     // save makes a file of the save's lines alone meanwhile. One set aside
