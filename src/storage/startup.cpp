@@ -198,9 +198,10 @@ void TForm1::StartUp() {
     // (CurrentGroupFile follows the current group.)
 
     // The group list and the current group's lines.
+    // The names stay as read above: the current group was chosen by them,
+    // and a file-sync engine may bring a shorter ALIAS at any moment.
     ListBox6->Clear();
     ListBox1->Clear();
-    groups->Clear();
     // Read ahead while the program started, where it is still this file as
     // it was then.
     std::optional<platform::SharedLines> lines;
@@ -213,7 +214,6 @@ void TForm1::StartUp() {
         CheckListBox1->Items()->AssignInOrder(std::move(*lines));
     else
         CheckListBox1->Items()->AssignShared(std::move(*lines));
-    LoadLinesIfPresent(groups, AliasFile);
 
     // The counters.
     Panel5->SetCaption(platform::IntToStr(CheckListBox1->Items()->Count()));

@@ -84,6 +84,26 @@ TEST_F(ExternalChange, AVersionMergedWhileLinesAreCheckedIsKeptByTheDelete) {
     EXPECT_EQ(Lines(f()->CheckListBox1), (std::vector<AnsiString>{"a2", "a3", "z from elsewhere"}));
 }
 
+// A record saved into a group another computer deleted before it saw the
+// save: the next start says so and opens as usual.
+TEST_F(ExternalChange, AStartAfterAGroupWithOwnSavesWentElsewhereTellsAndOpens) {
+    ASSERT_TRUE(QDir(QString::fromStdString(WorkDir() + "/DATA")).mkdir(".stfolder"));
+    WriteData("NASTAV1.ANO", "2");
+    Start();
+    TypeInto(f()->Edit1, "k");
+    TypeInto(f()->Edit2, "t");
+    KeyClick(f()->Edit2->Widget(), Qt::Key_Return);
+    ASSERT_EQ(ReadData("velpar2.txt"), " k               - t\r\nb1\r\n");
+    Stop();
+    WriteData("ALIAS", "A\r\n");
+    QFile::remove(QString::fromStdString(WorkDir() + "/DATA/velpar2.txt"));
+    Start();
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_NE(Messages[0].find(platform::Cp1250("„B“")), std::string::npos) << Messages[0];
+    EXPECT_EQ(Lines(f()->ListBox2), (std::vector<AnsiString>{"A"}));
+    EXPECT_EQ(Lines(f()->CheckListBox1), (std::vector<AnsiString>{"a1", "a2", "a3"}));
+}
+
 TEST_F(ExternalChange, AnEditedLineIsReplacedWhereItStillIs) {
     Start();
     DoubleClickLine(f()->CheckListBox1, 2); // a3
