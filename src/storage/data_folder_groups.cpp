@@ -449,6 +449,18 @@ std::vector<AnsiString> DataFolder::ownOf(const AnsiString& name, const std::vec
     return Without(lines, Without(lines, mine));
 }
 
+namespace {
+// The keys of the record lines among `v` (a record's line is its key,
+// filled to its columns, " - " and its text).
+std::vector<AnsiString> recordKeys(const std::vector<AnsiString>& v) {
+    std::vector<AnsiString> out;
+    for (const AnsiString& l : v)
+        if (l.size() >= 19 && l.compare(16, 3, " - ") == 0) out.push_back(l.substr(0, 16));
+    return out;
+}
+
+} // namespace
+
 bool DataFolder::holdsItsGroup(const AnsiString& path, const std::vector<AnsiString>& lines, bool keep) {
     if (!synced_ || state_.empty() || !isGroupFile(path)) return true;
     const std::vector<AnsiString> groupNames = currentNames();
@@ -468,7 +480,14 @@ bool DataFolder::holdsItsGroup(const AnsiString& path, const std::vector<AnsiStr
     if (lines.empty() && !expected.empty() && !platform::FileExists(dir_ + groups::JournalName)) holds = false;
     if (!lines.empty()) {
         const size_t shared = sharedLines(expected, lines);
-        if (!expected.empty()) holds = shared * 2 >= expected.size();
+        if (!expected.empty()) {
+            holds = shared * 2 >= expected.size();
+        } else if (const auto known = knownByName(name); known && !known->empty()) {
+            // Known only by this machine's adds, not yet seen elsewhere: a
+            // version holding none of them, nor their keys, may be a new
+            // group's under this number, its names still on their way.
+            holds = sharedLines(*known, lines) > 0 || sharedLines(recordKeys(*known), recordKeys(lines)) > 0;
+        }
         // Mostly lines this machine never knew of the group (a group made
         // lately knows few): they may be another group's, where mostly
         // that group's (not for a line saved into it under another
@@ -516,15 +535,6 @@ namespace {
 // stands, so nothing is dropped on a guess.
 bool ofDeleted(size_t gone, size_t most, size_t size) {
     return gone > most && (gone * 2 > size || (most == 0 && gone * 2 == size));
-}
-
-// The keys of the record lines among `v` (a record's line is its key,
-// filled to its columns, " - " and its text).
-std::vector<AnsiString> recordKeys(const std::vector<AnsiString>& v) {
-    std::vector<AnsiString> out;
-    for (const AnsiString& l : v)
-        if (l.size() >= 19 && l.compare(16, 3, " - ") == 0) out.push_back(l.substr(0, 16));
-    return out;
 }
 
 } // namespace

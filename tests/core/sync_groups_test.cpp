@@ -286,6 +286,26 @@ TEST_F(SyncTest, ADeletedGroupIsToldByWhatItsFileHeldAsItWent) {
     EXPECT_EQ(read(in("velpar2.txt")), "d1\r\nd2\r\n");
 }
 
+// A group this machine knows only by its own adds, not yet seen elsewhere:
+// a version from outside that holds none of them (nor their keys) may be a
+// new group's under this number, its names on their way, so nothing is
+// added to it for a while; a version that holds one of them is the group's.
+TEST_F(SyncTest, AGroupKnownOnlyByOwnAddsWaitsForAVersionSharingNone) {
+    startSynced({{"P", "p1\r\n"}, {"N", ""}});
+    seen("velpar2.txt");
+    data.SaveLines(data.GroupFile(1), {" mine            - one"});
+
+    write(in("velpar2.txt"), " other           - two\r\n");
+    EXPECT_FALSE(data.HoldsItsGroup(data.GroupFile(1)));
+    data.MergeSyncedCopies();
+    EXPECT_EQ(read(in("velpar2.txt")), " other           - two\r\n") << "nothing added to it meanwhile";
+    now += storage::DataFolder::SettleSeconds;
+    EXPECT_TRUE(data.HoldsItsGroup(data.GroupFile(1)));
+
+    write(in("velpar2.txt"), " mine            - one, edited\r\n");
+    EXPECT_TRUE(data.HoldsItsGroup(data.GroupFile(1))) << "by its key";
+}
+
 // An empty group deleted here while the other computer saved a record into
 // it: the file it left beyond the names shares nothing with any group, and
 // goes with the deleted group, not into the one an older numbering had at
@@ -311,24 +331,24 @@ TEST_F(SyncTest, ASaveIntoAnEmptyGroupDeletedHereGoesWithIt) {
 // The copy waits for the names, and the file is not taken for this group;
 // once the names came, each version goes to its group.
 TEST_F(SyncTest, AConflictWithAGroupNotKnownYetWaitsForTheNames) {
-    startSynced({{"P", "p1\r\n"}, {"D", " d1             - one\r\n d2             - two\r\n"}});
+    startSynced({{"P", "p1\r\n"}, {"D", " d1              - one\r\n d2              - two\r\n"}});
     const std::string copy = "velpar2.sync-conflict-20261225-101010-ABCDEFG.txt";
-    write(in("velpar2.txt"), " n1             - new\r\n");
-    write(in(copy), " d1             - one\r\n d2             - two\r\n");
+    write(in("velpar2.txt"), " n1              - new\r\n");
+    write(in(copy), " d1              - one\r\n d2              - two\r\n");
     data.MergeSyncedCopies();
     EXPECT_TRUE(exists(copy)) << "waits for the names";
-    EXPECT_EQ(read(in("velpar2.txt")), " n1             - new\r\n");
+    EXPECT_EQ(read(in("velpar2.txt")), " n1              - new\r\n");
 
     // The names: N made elsewhere before D, which moved to 3.
     write(in("ALIAS"), "P\r\nN\r\nD\r\n");
-    write(in("velpar3.txt"), " d1             - one\r\n d2             - two\r\n");
+    write(in("velpar3.txt"), " d1              - one\r\n d2              - two\r\n");
     for (int round = 0; round < 3; ++round) {
         data.MergeSyncedCopies();
         now += storage::DataFolder::RepairSeconds;
     }
     EXPECT_FALSE(exists(copy));
-    EXPECT_EQ(read(in("velpar2.txt")), " n1             - new\r\n");
-    EXPECT_EQ(read(in("velpar3.txt")), " d1             - one\r\n d2             - two\r\n");
+    EXPECT_EQ(read(in("velpar2.txt")), " n1              - new\r\n");
+    EXPECT_EQ(read(in("velpar3.txt")), " d1              - one\r\n d2              - two\r\n");
 }
 
 // The engine put another group's version, saved elsewhere under the old

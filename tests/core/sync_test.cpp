@@ -211,7 +211,7 @@ TEST_F(SyncTest, OwnChangesFollowAGroupRenamedElsewhere) {
 TEST_F(SyncTest, OwnChangesToAGroupDeletedElsewhereGoWithItAndTheUserIsTold) {
     startSynced({{"P", "p1\r\n"}, {"X", "x1\r\n"}, {"D", "d1\r\n"}});
     seen("velpar2.txt");
-    data.SaveLines(data.GroupFile(1), {"x1", " mine           - saved here"});
+    data.SaveLines(data.GroupFile(1), {"x1", " mine            - saved here"});
 
     write(in("ALIAS"), "P\r\nD\r\n");
     write(in("velpar2.txt"), "d1\r\n");
@@ -224,12 +224,12 @@ TEST_F(SyncTest, OwnChangesToAGroupDeletedElsewhereGoWithItAndTheUserIsTold) {
 
     // The other computer put X's file into D: the line goes again, until
     // this machine saves it itself.
-    const std::string mine = " mine           - saved here\r\n";
+    const std::string mine = " mine            - saved here\r\n";
     write(in("velpar2.txt"), "d1\r\n" + mine);
     data.MergeSyncedCopies();
     EXPECT_EQ(read(in("velpar2.txt")), "d1\r\n");
     seen("velpar2.txt");
-    data.SaveLines(data.GroupFile(1), {"d1", " mine           - saved here"});
+    data.SaveLines(data.GroupFile(1), {"d1", " mine            - saved here"});
     write(in("velpar2.txt"), "d1\r\n" + mine + "d2\r\n");
     data.MergeSyncedCopies();
     EXPECT_EQ(read(in("velpar2.txt")), "d1\r\n" + mine + "d2\r\n");
