@@ -327,6 +327,9 @@ private:
     void moveBase(const AnsiString& from, const AnsiString& to); // "" to: dropped
     void tell(const AnsiString& key, const AnsiString& message);
     bool mergeGroupCopy(const AnsiString& original, const AnsiString& copy);
+    // The copy holds this machine's own version, or has waited long enough
+    // for the computer whose version it holds to merge it.
+    bool copyIsMine(const AnsiString& original, const AnsiString& copy);
     // True where done with: merged, or left to wait for the files to follow.
     bool mergeGroupCopyByName(const AnsiString& original, const AnsiString& copy, SyncChanges& changes);
     // `lines` are mostly `owner`'s as this machine knew it: by lines, or

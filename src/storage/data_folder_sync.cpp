@@ -478,6 +478,37 @@ void DataFolder::RestoreSeen(const AnsiString& path, const Seen& seen) {
     k.hasLines = seen.bytes != nullptr;
 }
 
+bool DataFolder::copyIsMine(const AnsiString& original, const AnsiString& copy) {
+    // Two computers merging one copy at once each write a merge of their
+    // own, and the engine makes a conflict of those. The engine keeps the
+    // version that lost under the copy's name on the computer that wrote
+    // it (the file renamed: its inode and time as written), so that one
+    // merges it at once; the other only once it has stood a while (the
+    // first may not be running).
+    const platform::FileStamp stamp = platform::StampOf(dir_ + copy);
+    if (!stamp.exists) return false;
+    const auto same = [&](platform::FileStamp written) {
+        written.changedNs = stamp.changedNs; // a rename changes it
+        return written.exists && written == stamp;
+    };
+    loadPending();
+    const auto own = lastWrite_.find(dir_ + original);
+    const bool mine =
+        (own != lastWrite_.end() && same(own->second)) ||
+        std::any_of(pending_.begin(), pending_.end(), [&](const auto& p) { return same(p.second.written); });
+    loadUnsettled();
+    if (mine) {
+        if (unsettled_.erase(copy)) saveUnsettled();
+        return true;
+    }
+    const auto [since, fresh] = unsettled_.emplace(copy, now());
+    if (fresh) saveUnsettled();
+    if (now() - since->second < RepairSeconds) return false;
+    unsettled_.erase(since);
+    saveUnsettled();
+    return true;
+}
+
 void DataFolder::Moved(const AnsiString& from, const AnsiString& to) {
     const auto it = known_.find(from);
     Known moved = it == known_.end() ? Known{} : it->second;
@@ -547,6 +578,7 @@ DataFolder::SyncChanges DataFolder::MergeSyncedCopies() {
         if (!original || *original == "ALIAS") continue;
         try {
             if (GroupNumber(*original) > 0) {
+                if (synced_ && !state_.empty() && !copyIsMine(*original, name)) continue;
                 if (synced_ && mergeGroupCopyByName(*original, name, changes)) continue;
                 if (mergeGroupCopy(*original, name)) changes.groupFiles.insert(lastMerged_);
             } else if (*original == "NASTAV.ANO" || *original == "NASTAV1.ANO" || *original == groups::JournalName ||

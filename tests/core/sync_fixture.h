@@ -16,6 +16,7 @@ protected:
         DataDirTest::SetUp();
         ASSERT_TRUE(QDir(tmp.path()).mkpath("state"));
         data.SetStateFolder(tmp.path().toStdString() + "/state/");
+        data.Seconds = [this] { return now; };
     }
     bool exists(const std::string& name) const { return QFile::exists(QString::fromStdString(in(name))); }
     // The files as this machine last saw them: read through the door.
@@ -38,6 +39,17 @@ protected:
         write(in("ALIAS"), alias);
         seen("ALIAS");
         data.MergeSyncedCopies();
+    }
+    // A look at the synced files, and another once a conflict copy of the
+    // other computer's version has waited for that computer to merge it.
+    storage::DataFolder::SyncChanges mergeCopies(storage::DataFolder* folder = nullptr) {
+        storage::DataFolder& d = folder ? *folder : data;
+        storage::DataFolder::SyncChanges changes = d.MergeSyncedCopies();
+        now += storage::DataFolder::RepairSeconds;
+        const storage::DataFolder::SyncChanges later = d.MergeSyncedCopies();
+        changes.groupNames = changes.groupNames || later.groupNames;
+        changes.groupFiles.insert(later.groupFiles.begin(), later.groupFiles.end());
+        return changes;
     }
     long long now = 1000;
 };

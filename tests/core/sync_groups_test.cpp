@@ -125,7 +125,7 @@ TEST_F(SyncTest, EachVersionOfAConflictGoesToTheGroupItHolds) {
     write(in(copy2), "d1\r\nd2\r\n");
     write(in("velpar3.txt"), "p1\r\np2\r\npnew\r\n");
     write(in(copy3), "n1\r\nn2\r\n");
-    const auto changes = data.MergeSyncedCopies();
+    const auto changes = mergeCopies();
     EXPECT_EQ(read(in("velpar1.txt")), "p1\r\np2\r\npnew\r\n");
     EXPECT_EQ(read(in("velpar2.txt")), "d1\r\nd2\r\n") << "G was deleted here: its lines go with it";
     EXPECT_EQ(read(in("velpar3.txt")), "n1\r\nn2\r\n");
@@ -179,7 +179,7 @@ TEST_F(SyncTest, AVersionTakenForAnotherGroupsLeavesThisGroupItsOwnLines) {
     const std::string copy = "velpar2.sync-conflict-20261225-101010-ABCDEFG.txt";
     write(in("velpar2.txt"), "p1\r\np2\r\np3\r\nd1\r\nmine\r\n");
     write(in(copy), "d1\r\nd2\r\n");
-    data.MergeSyncedCopies();
+    mergeCopies();
     EXPECT_EQ(read(in("velpar1.txt")), "p1\r\np2\r\np3\r\n");
     EXPECT_EQ(read(in("velpar2.txt")), "d1\r\nd2\r\nmine\r\n");
     EXPECT_FALSE(exists(copy));
@@ -409,7 +409,7 @@ TEST_F(SyncTest, WhatWasKnownOfAGroupFollowsARenameOrDeletionElsewhere) {
     write(in("velpar2.txt"), "d1\r\nd2\r\n");
     write(in(copy), "g1\r\ng2\r\nmine\r\n");
     write(in("velpar3.txt"), "g1\r\ng2\r\nmine2\r\n");
-    data.MergeSyncedCopies();
+    mergeCopies();
     EXPECT_EQ(read(in("velpar1.txt")), "p1\r\np2\r\n");
     EXPECT_EQ(read(in("velpar2.txt")), "d1\r\nd2\r\n");
     EXPECT_FALSE(exists(copy));
@@ -417,7 +417,7 @@ TEST_F(SyncTest, WhatWasKnownOfAGroupFollowsARenameOrDeletionElsewhere) {
     // One that shares a line with the deleted group but is mostly new is
     // not dropped on that guess.
     write(in(copy), "g1\r\nn1\r\nn2\r\nn3\r\n");
-    data.MergeSyncedCopies();
+    mergeCopies();
     EXPECT_NE(read(in("velpar2.txt")).find("n3"), std::string::npos);
     EXPECT_FALSE(exists(copy));
     write(in("velpar2.txt"), "d1\r\nd2\r\n");

@@ -184,7 +184,7 @@ TEST_F(SyncTest, AnOwnVersionReadAfterARestartIsNotTheBaseOfAMerge) {
     again.LoadLines(again.Dir() + "velpar1.txt");
     const std::string copy = "velpar1.sync-conflict-20261225-101010-ABCDEFG.txt";
     write(in(copy), "p1\r\n");
-    again.MergeSyncedCopies();
+    mergeCopies(&again);
     EXPECT_EQ(read(in("velpar1.txt")), "p1\r\nmine\r\n");
     EXPECT_FALSE(exists(copy));
 }
@@ -202,6 +202,31 @@ TEST_F(SyncTest, OwnChangesFollowAGroupRenamedElsewhere) {
     write(in("velpar2.txt"), "g1\r\ng2\r\ntheirs\r\n");
     data.MergeSyncedCopies();
     EXPECT_EQ(read(in("velpar2.txt")), "g1\r\ng2\r\ntheirs\r\nmine\r\n");
+}
+
+// Both computers merging one conflict copy at once would each write a merge
+// of their own. The computer whose version the copy holds (the engine
+// renamed its file) merges it at once; the other gives it a while first.
+TEST_F(SyncTest, AConflictCopyIsMergedAtOnceOnlyByTheComputerWhoseVersionItHolds) {
+    startSynced({{"G", "g1\r\n"}});
+    seen("velpar1.txt");
+    data.SaveLines(data.GroupFile(0), {"g1", "mine"});
+    const std::string copy = "velpar1.sync-conflict-20261225-101010-ABCDEFG.txt";
+    ASSERT_TRUE(QFile::rename(QString::fromStdString(in("velpar1.txt")), QString::fromStdString(in(copy))));
+    write(in("velpar1.txt"), "g1\r\ntheirs\r\n");
+    data.MergeSyncedCopies();
+    EXPECT_FALSE(exists(copy));
+    EXPECT_EQ(read(in("velpar1.txt")), "g1\r\nmine\r\ntheirs\r\n");
+
+    // The other computer's version as the copy, come through the engine.
+    seen("velpar1.txt");
+    write(in(copy), "g1\r\nmine\r\ntheirs\r\nmore\r\n");
+    data.MergeSyncedCopies();
+    EXPECT_TRUE(exists(copy)) << "left a while to the other computer";
+    now += storage::DataFolder::RepairSeconds;
+    data.MergeSyncedCopies();
+    EXPECT_FALSE(exists(copy));
+    EXPECT_EQ(read(in("velpar1.txt")), "g1\r\nmine\r\ntheirs\r\nmore\r\n");
 }
 
 // A group deleted elsewhere while this machine saved into it: the save

@@ -74,8 +74,12 @@ TEST_F(ExternalChange, ACheckedLineGoneMeanwhileStaysDeletedInASyncedFolder) {
 TEST_F(ExternalChange, AVersionMergedWhileLinesAreCheckedIsKeptByTheDelete) {
     ASSERT_TRUE(QDir(QString::fromStdString(WorkDir() + "/DATA")).mkdir(".stfolder"));
     Start();
+    long long clock = 1000;
+    f()->Data.Seconds = [&] { return clock; };
     ToggleLine(0); // a1
     WriteData("velpar1.sync-conflict-20261225-101010-ABCDEFG.txt", "a1\r\na2\r\na3\r\nz from elsewhere\r\n");
+    Ticks(f()->SyncCheckEvery);
+    clock += storage::DataFolder::RepairSeconds; // the other computer's copy
     Ticks(f()->SyncCheckEvery);
     ASSERT_EQ(ReadData("velpar1.txt"), "a1\r\na2\r\na3\r\nz from elsewhere\r\n");
     ASSERT_EQ(f()->CheckListBox1->Items()->Count(), 3) << "the marks stay";
