@@ -15,7 +15,7 @@ bool TForm1::FollowOtherComputers() {
     }
     // What the list holds stays the base of the save into the file the
     // group has now.
-    if (changes.groupFiles.count(was)) Data.RestoreSeen(was, seen);
+    Data.RestoreSeen(was, seen);
     // The names changed under this machine: a deletion elsewhere renumbers
     // the files, so the current group is found again by its name (and its
     // neighbours where names repeat).
@@ -68,11 +68,13 @@ bool TForm1::GroupFileArrived() {
 }
 
 void TForm1::ShowSyncedChanges(const storage::DataFolder::SyncChanges& changes, const storage::DataFolder::Seen& seen) {
+    // Whatever a merge took for read of the current group's file (also a
+    // merge that found it holding the same lines already), the list still
+    // holds what it was read from: that stays the base of its next save,
+    // which merges the two, unless it is shown again below.
+    Data.RestoreSeen(CurrentGroupFile, seen);
     if (!changes.Any() || ImportMode) return;
-    // The current group's file merged but not shown: what the list holds
-    // stays the base of its next save, which merges the two.
     const bool merged = changes.groupFiles.count(CurrentGroupFile) > 0;
-    if (merged) Data.RestoreSeen(CurrentGroupFile, seen);
     if (changes.groupNames && SearchMode && !Panel12->Visible()) {
         const int current = CurrentGroup;
         LoadLinesIfPresent(ListBox2->Items(), AliasFile);

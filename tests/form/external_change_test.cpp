@@ -70,22 +70,33 @@ TEST_F(ExternalChange, ACheckedLineGoneMeanwhileStaysDeletedInASyncedFolder) {
 
 // Another computer's version merged into the current group's file while
 // lines are checked: the list is not shown again (the marks would go), and
-// the delete that follows keeps what that version brought.
+// the delete that follows keeps what that version brought, also where the
+// file held it already and the merge wrote nothing.
 TEST_F(ExternalChange, AVersionMergedWhileLinesAreCheckedIsKeptByTheDelete) {
     ASSERT_TRUE(QDir(QString::fromStdString(WorkDir() + "/DATA")).mkdir(".stfolder"));
-    Start();
-    long long clock = 1000;
-    f()->Data.Seconds = [&] { return clock; };
-    ToggleLine(0); // a1
-    WriteData("velpar1.sync-conflict-20261225-101010-ABCDEFG.txt", "a1\r\na2\r\na3\r\nz from elsewhere\r\n");
-    Ticks(f()->SyncCheckEvery);
-    clock += storage::DataFolder::RepairSeconds; // the other computer's copy
-    Ticks(f()->SyncCheckEvery);
-    ASSERT_EQ(ReadData("velpar1.txt"), "a1\r\na2\r\na3\r\nz from elsewhere\r\n");
-    ASSERT_EQ(f()->CheckListBox1->Items()->Count(), 3) << "the marks stay";
-    f()->SpeedButton4->Click();
-    EXPECT_EQ(ReadData("velpar1.txt"), "a2\r\na3\r\nz from elsewhere\r\n");
-    EXPECT_EQ(Lines(f()->CheckListBox1), (std::vector<AnsiString>{"a2", "a3", "z from elsewhere"}));
+    const std::string theirs = "a1\r\na2\r\na3\r\nz from elsewhere\r\n";
+    for (const bool already : {false, true}) {
+        SCOPED_TRACE(already ? "the file held it already" : "the merge wrote it");
+        Start();
+        long long clock = 1000;
+        f()->Data.Seconds = [&] { return clock; };
+        ToggleLine(0); // a1
+        if (already) WriteData("velpar1.txt", theirs);
+        WriteData("velpar1.sync-conflict-20261225-101010-ABCDEFG.txt", theirs);
+        Ticks(f()->SyncCheckEvery);
+        clock += storage::DataFolder::RepairSeconds; // the other computer's copy
+        Ticks(f()->SyncCheckEvery);
+        ASSERT_EQ(ReadData("velpar1.txt"), theirs);
+        ASSERT_EQ(f()->CheckListBox1->Items()->Count(), 3) << "the marks stay";
+        f()->SpeedButton4->Click();
+        EXPECT_EQ(ReadData("velpar1.txt"), "a2\r\na3\r\nz from elsewhere\r\n");
+        EXPECT_EQ(Lines(f()->CheckListBox1), (std::vector<AnsiString>{"a2", "a3", "z from elsewhere"}));
+        // Each case from the same start: this machine's notes go too.
+        const std::string state = f()->Data.StateFolder();
+        Stop();
+        QDir(QString::fromStdString(state)).removeRecursively();
+        WriteGroups({{"A", {"a1", "a2", "a3"}}, {"B", {"b1"}}});
+    }
 }
 
 // A record saved into a group another computer deleted before it saw the
