@@ -183,7 +183,17 @@ void TForm1::StartUp() {
         int files = 0;
         while (Data.Exists(GroupFileName(files))) ++files;
         groups->Assign(storage::DefaultGroupNames(std::max(files, 1)));
-        SaveLines(groups, AliasFile);
+        try {
+            SaveLines(groups, AliasFile);
+        } catch (const platform::EFileChanged&) {
+            // ALIAS came meanwhile: a file-sync engine puts a version that
+            // won a conflict in place in two steps. Its names hold.
+            LoadLinesIfPresent(groups, AliasFile);
+            if (groups->Count() > 0)
+                UnsavedGroupNames = false;
+            else
+                groups->Assign(storage::DefaultGroupNames(std::max(files, 1)));
+        }
     }
 
     // The current group: a number below 1 or without digits opens the
