@@ -229,6 +229,32 @@ TEST_F(SyncTest, AConflictCopyIsMergedAtOnceOnlyByTheComputerWhoseVersionItHolds
     EXPECT_EQ(read(in("velpar1.txt")), "g1\r\nmine\r\ntheirs\r\nmore\r\n");
 }
 
+// A merge this machine wrote is its own change of the version it was made
+// on, which the other computer has not seen: that version is the base of
+// the next merge. The other computer's next version, written without the
+// merge, lacks this machine's add; it did not delete it.
+TEST_F(SyncTest, AMergeWrittenHereIsNotTheBaseOfTheNext) {
+    startSynced({{"G", "g1\r\n"}});
+    seen("velpar1.txt");
+    data.SaveLines(data.GroupFile(0), {"g1", "mine"});
+    const std::string copy = "velpar1.sync-conflict-20261225-101010-ABCDEFG.txt";
+    const auto conflict = [&](const std::string& theirs) {
+        ASSERT_TRUE(QFile::rename(QString::fromStdString(in("velpar1.txt")), QString::fromStdString(in(copy))));
+        write(in("velpar1.txt"), theirs);
+        mergeCopies();
+        EXPECT_FALSE(exists(copy));
+    };
+    conflict("g1\r\ntheirs\r\n");
+    ASSERT_EQ(read(in("velpar1.txt")), "g1\r\nmine\r\ntheirs\r\n");
+    // The merge stands a while, as the other computer's own version would.
+    for (int round = 0; round < 2; ++round) {
+        now += storage::DataFolder::SettleSeconds;
+        data.MergeSyncedCopies();
+    }
+    conflict("g1\r\ntheirs\r\nmore\r\n");
+    EXPECT_EQ(read(in("velpar1.txt")), "g1\r\nmine\r\ntheirs\r\nmore\r\n");
+}
+
 // A group deleted elsewhere while this machine saved into it: the save
 // goes with the group, the user is told so once, it does not come back in
 // another group's version from outside, and a new group of that name made
