@@ -76,10 +76,12 @@ void DataFolder::remember(const AnsiString& path, const platform::FileStamp& sta
     k.stamp = stamp;
     k.hasLines = bytes != nullptr && isGroupFile(path);
     k.bytes = k.hasLines ? bytes : nullptr;
-    if (own)
+    if (own) {
         lastWrite_[path] = stamp;
-    else
+        noteWritten(path, stamp);
+    } else {
         lastWrite_.erase(path);
+    }
     if (bytes && path == Alias()) names_ = platform::SplitLines(*bytes);
     if (!bytes || state_.empty() || path.compare(0, dir_.size(), dir_) != 0) return;
     // Every version of the names this machine knew, its own among them.
@@ -173,7 +175,43 @@ bool DataFolder::writtenHere(const AnsiString& path, const platform::FileStamp& 
     // seen from outside, kept in the state folder.
     if (!synced_ || state_.empty() || !stamp.exists || !isGroupFile(path)) return false;
     loadPending();
-    return std::any_of(pending_.begin(), pending_.end(), [&](const auto& p) { return p.second.written == stamp; });
+    if (std::any_of(pending_.begin(), pending_.end(), [&](const auto& p) { return p.second.written == stamp; }))
+        return true;
+    loadWritten();
+    const auto it = written_.find(NameOf(path));
+    return it != written_.end() && it->second == stamp;
+}
+
+void DataFolder::loadWritten() {
+    if (writtenLoaded_ || state_.empty()) return;
+    writtenLoaded_ = true;
+    const auto kept = keptLines(state_ + "written");
+    if (!kept) return;
+    // "DEVICE INODE SIZE MODIFIED CHANGED NAME"
+    for (const AnsiString& l : *kept) {
+        unsigned long long d = 0, i = 0, s = 0;
+        long long m = 0, c = 0;
+        int used = 0;
+        if (std::sscanf(l.c_str(), "%llu %llu %llu %lld %lld %n", &d, &i, &s, &m, &c, &used) == 5 && used > 0)
+            written_[l.substr(static_cast<size_t>(used))] = platform::FileStamp{true, d, i, s, m, c};
+    }
+}
+
+void DataFolder::noteWritten(const AnsiString& path, const platform::FileStamp& stamp) {
+    // Each group file's last version written here, kept in the state folder
+    // of a synced DATA: the program started anew still knows it for its own
+    // (in a conflict copy the engine made of it, too).
+    if (!synced_ || state_.empty() || !stamp.exists || !isGroupFile(path)) return;
+    loadWritten();
+    written_[NameOf(path)] = stamp;
+    std::vector<AnsiString> out;
+    for (const auto& [name, w] : written_)
+        out.push_back(std::to_string(w.device) + " " + std::to_string(w.inode) + " " + std::to_string(w.size) + " " +
+                      std::to_string(w.modifiedNs) + " " + std::to_string(w.changedNs) + " " + name);
+    try {
+        platform::ReplaceWholeFile(state_ + "written", platform::JoinLines(out));
+    } catch (const EFileError&) {
+    }
 }
 
 platform::SharedLines DataFolder::LoadShared(const AnsiString& path, bool keep) {

@@ -309,6 +309,10 @@ private:
     void remember(const AnsiString& path, const platform::FileStamp& stamp, const platform::SharedBytes& bytes,
                   bool own);
     std::map<AnsiString, platform::FileStamp> lastWrite_; // this machine's own last version
+    std::map<AnsiString, platform::FileStamp> written_;   // the same by file name, kept in the state folder
+    bool writtenLoaded_ = false;
+    void loadWritten();
+    void noteWritten(const AnsiString& path, const platform::FileStamp& stamp);
     std::vector<AnsiString> readLines(const AnsiString& path, platform::FileStamp& stamp, bool notify);
     // The file's bytes cut to whole lines within the limit and at a NUL;
     // `damaged` gets the whole content where it holds a NUL.

@@ -254,6 +254,8 @@ void DataFolder::SetStateFolder(const AnsiString& folder) {
     went_.clear();
     wentLoaded_ = false;
     wentLooked_.clear();
+    written_.clear();
+    writtenLoaded_ = false;
     unsettled_.clear();
     looked_.clear();
     unsettledLoaded_ = false;
@@ -515,9 +517,11 @@ bool DataFolder::copyIsMine(const AnsiString& original, const AnsiString& copy) 
         return written.exists && written == stamp;
     };
     loadPending();
+    loadWritten();
     const auto own = lastWrite_.find(dir_ + original);
+    const auto kept = written_.find(original);
     const bool mine =
-        (own != lastWrite_.end() && same(own->second)) ||
+        (own != lastWrite_.end() && same(own->second)) || (kept != written_.end() && same(kept->second)) ||
         std::any_of(pending_.begin(), pending_.end(), [&](const auto& p) { return same(p.second.written); });
     loadUnsettled();
     if (mine) {

@@ -227,6 +227,26 @@ TEST_F(SyncTest, AConflictCopyIsMergedAtOnceOnlyByTheComputerWhoseVersionItHolds
     data.MergeSyncedCopies();
     EXPECT_FALSE(exists(copy));
     EXPECT_EQ(read(in("velpar1.txt")), "g1\r\nmine\r\ntheirs\r\nmore\r\n");
+
+    // Also a merge written here with no change of its own left to see (the
+    // others seen there long since), by the program started anew.
+    const std::string merged = "g1\r\nmine\r\ntheirs\r\nmore\r\n";
+    write(in("velpar1.txt"), merged + "x\r\n");
+    for (int round = 0; round < 3; ++round) {
+        data.MergeSyncedCopies();
+        now += storage::DataFolder::SettleSeconds;
+    }
+    write(in(copy), merged + "y\r\n");
+    mergeCopies();
+    ASSERT_EQ(read(in("velpar1.txt")), merged + "y\r\nx\r\n");
+    storage::DataFolder again;
+    again.Open(tmp.path().toStdString() + "//DATA//");
+    again.SetStateFolder(tmp.path().toStdString() + "/state/");
+    again.Seconds = [this] { return now; };
+    ASSERT_TRUE(QFile::rename(QString::fromStdString(in("velpar1.txt")), QString::fromStdString(in(copy))));
+    write(in("velpar1.txt"), merged + "y\r\nx\r\nother\r\n");
+    again.MergeSyncedCopies();
+    EXPECT_FALSE(exists(copy));
 }
 
 // A merge this machine wrote is its own change of the version it was made

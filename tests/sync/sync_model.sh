@@ -111,12 +111,13 @@ probe() {
 # The programs on both sides look at DATA again, as running ones do about
 # once a second (one after the other: their looks seldom fall in the same
 # moment), Syncthing settling after each; twice, so that what waits a few
-# seconds to be put right is, and a third time while a conflict copy is
-# left. Fails, saying why in SCENARIO_WHY, when a
-# probe or Syncthing did not end well.
+# seconds to be put right is, and again while a conflict copy is left (a
+# copy of the other computer's version waits a few seconds for that
+# computer to merge it), six rounds at most. Fails, saying why in
+# SCENARIO_WHY, when a probe or Syncthing did not end well.
 both_look() {
     local round side
-    for round in 1 2 3; do
+    for round in 1 2 3 4 5 6; do
         for side in A B; do
             if ! probe "$side" start; then
                 # shellcheck disable=SC2034 # read by the caller
