@@ -43,7 +43,14 @@ private:
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT platform::PrintSupport* brevalo_print_support() {
+// Exported from the module alone; linked in, it is one more function.
+#ifdef BREVALO_PRINT_MODULE_BUILD
+#define BREVALO_PRINT_ENTRY extern "C" Q_DECL_EXPORT
+#else
+#define BREVALO_PRINT_ENTRY extern "C"
+#endif
+
+BREVALO_PRINT_ENTRY platform::PrintSupport* brevalo_print_support() {
     static Support support;
     return &support;
 }
