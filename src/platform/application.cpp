@@ -69,9 +69,14 @@ extern "C" __attribute__((visibility("default"))) FcPattern* FcFontMatch(FcConfi
     if (FcPatternGetString(pattern, FC_FILE, 0, &file) == FcResultMatch &&
         FcPatternGetString(pattern, FC_FILE, 1, &another) != FcResultMatch) {
         const bool indexed = FcPatternGetInteger(pattern, FC_INDEX, 0, &index) == FcResultMatch;
-        FcConfig* current = config ? config : FcConfigGetCurrent();
-        if (FcPattern* font = onlyFontOf(current, file, indexed ? &index : nullptr)) {
-            if (FcPattern* prepared = FcFontRenderPrepare(current, pattern, font)) {
+        // Held while its fonts are looked at, as fontconfig's match holds it
+        // (another thread may bring the configuration up to date meanwhile).
+        if (FcConfig* held = FcConfigReference(config)) {
+            FcPattern* prepared = nullptr;
+            if (FcPattern* font = onlyFontOf(held, file, indexed ? &index : nullptr))
+                prepared = FcFontRenderPrepare(held, pattern, font);
+            FcConfigDestroy(held);
+            if (prepared) {
                 *result = FcResultMatch;
                 return prepared;
             }
