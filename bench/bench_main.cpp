@@ -1,8 +1,11 @@
 // Times the form's heavy paths on generated data and prints a table of the
 // median and 95th percentile against the time each should stay within.
 //
-//   brevalo_bench [--quick] [--only NAME]
+//   brevalo_bench [--quick] [--only NAME] [--runs N] [--against PROBE]
 //   NAME: show|add|merged|marking|groups|edit|search|letters|print|import|memory|idle|startup|huge|xstart|xkeys
+//   --runs N         N runs of the slow operations (the start-up rows among them)
+//   --against PROBE  the start-up X rows also start PROBE (another build's
+//                    brevalo_startup_probe), round by round with the others
 #include "app/form1.h"
 #include "bench_data.h"
 #include "huge_rows.h"
@@ -19,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
-#include <QPrinter>
 #include <QStandardPaths>
 #include <QThread>
 #include <QWidget>
@@ -28,6 +30,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -770,17 +773,22 @@ void printTable() {
 
 int main(int argc, char** argv) {
     Repeats rep;
-    std::string only; // one operation alone, for profiling
+    std::string only;    // one operation alone, for profiling
+    std::string against; // another build's start-up probe, for the X rows
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0) {
             rep = Repeats{1, 7, 5};
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             only = argv[++i];
+        } else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
+            rep.slow = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--against") == 0 && i + 1 < argc) {
+            against = argv[++i];
         } else {
             std::printf(
                 "usage: %s [--quick] [--only "
                 "show|add|merged|marking|groups|edit|search|letters|print|import|memory|idle|startup|huge|xstart|"
-                "xkeys]\n",
+                "xkeys] [--runs N] [--against PROBE]\n",
                 argv[0]);
             return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
         }
@@ -847,7 +855,7 @@ int main(int argc, char** argv) {
             fail(r.operation, r.size, r.failure, r.target);
     };
     if (wanted("xstart"))
-        for (const auto& r : bench::StartUpInX(rep.warmups, rep.slow)) add(r);
+        for (const auto& r : bench::StartUpInX(rep.warmups, rep.slow, against)) add(r);
     if (wanted("xkeys"))
         for (const auto& r : bench::KeystrokeCpuInX(500, 200, rep.fast / 2 + 4, rep.slow / 3)) add(r);
 

@@ -296,7 +296,7 @@ double median(std::vector<double> v) {
 
 } // namespace
 
-std::vector<MeasuredRow> StartUpInX(int warmups, int runs) {
+std::vector<MeasuredRow> StartUpInX(int warmups, int runs, const std::string& against) {
     const std::string op = "start-up X";
     std::fprintf(stderr, "  start-up in Xvfb, against a bare window\n");
     const std::string probe = besideBench("brevalo_startup_probe");
@@ -320,6 +320,10 @@ std::vector<MeasuredRow> StartUpInX(int warmups, int runs) {
     std::vector<Case> cases{{"bare window", bare, smallDir, 0, {}},
                             {"1,000 lines", probe, smallDir, 1.5, {}},
                             {"100,000 lines random", probe, largeDir, 2, {}}};
+    if (!against.empty()) {
+        cases.insert(cases.begin() + 2, {"1,000 lines, against", against, smallDir, 1.5, {}});
+        cases.push_back({"100,000 random, against", against, largeDir, 2, {}});
+    }
     // Round by round, so that the machine's load falls on every case alike.
     for (int round = 0; round < warmups + runs; ++round) {
         for (Case& c : cases) {

@@ -19,10 +19,72 @@
 #include <thread>
 
 #ifdef BREVALO_FONTCONFIG
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #endif
 
 TApplication* Application = nullptr;
+
+#ifdef BREVALO_FONTCONFIG
+namespace {
+
+// The font of the configuration's sets that has `file`, or null where none
+// or several have it (the faces of a collection share their file, and the
+// match would choose among them by the other properties) or where its index
+// is not `index`.
+FcPattern* onlyFontOf(FcConfig* config, const FcChar8* file, const int* index) {
+    FcPattern* found = nullptr;
+    for (FcSetName set : {FcSetSystem, FcSetApplication}) {
+        const FcFontSet* fonts = FcConfigGetFonts(config, set);
+        for (int i = 0; fonts && i < fonts->nfont; ++i) {
+            FcChar8* f = nullptr;
+            if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &f) != FcResultMatch || FcStrCmp(f, file) != 0)
+                continue;
+            if (found) return nullptr;
+            found = fonts->fonts[i];
+        }
+    }
+    int at = 0;
+    if (found && index && (FcPatternGetInteger(found, FC_INDEX, 0, &at) != FcResultMatch || at != *index))
+        return nullptr;
+    return found;
+}
+
+} // namespace
+
+// Qt asks fontconfig to match every font it loads against all installed
+// fonts, naming the font's very file in the pattern, for the rendering
+// settings (hinting, antialiasing) the configuration gives that font. A
+// file named exactly ranks first in fontconfig's match, before every other
+// property, so where one font alone has that file the match is that font: its settings are prepared directly, as the
+// match would prepare them, without scoring the other fonts (some 0.07 ms a font, eleven fonts before the window's
+// first paint). Anything else is fontconfig's own match.
+extern "C" __attribute__((visibility("default"))) FcPattern* FcFontMatch(FcConfig* config, FcPattern* pattern,
+                                                                         FcResult* result) {
+    using Match = FcPattern* (*)(FcConfig*, FcPattern*, FcResult*);
+    static const Match fontconfigs = reinterpret_cast<Match>(dlsym(RTLD_NEXT, "FcFontMatch"));
+    FcChar8* file = nullptr;
+    FcChar8* another = nullptr;
+    int index = 0;
+    if (FcPatternGetString(pattern, FC_FILE, 0, &file) == FcResultMatch &&
+        FcPatternGetString(pattern, FC_FILE, 1, &another) != FcResultMatch) {
+        const bool indexed = FcPatternGetInteger(pattern, FC_INDEX, 0, &index) == FcResultMatch;
+        // Held while its fonts are looked at, as fontconfig's match holds it
+        // (another thread may bring the configuration up to date meanwhile).
+        if (FcConfig* held = FcConfigReference(config)) {
+            FcPattern* prepared = nullptr;
+            if (FcPattern* font = onlyFontOf(held, file, indexed ? &index : nullptr))
+                prepared = FcFontRenderPrepare(held, pattern, font);
+            FcConfigDestroy(held);
+            if (prepared) {
+                *result = FcResultMatch;
+                return prepared;
+            }
+        }
+    }
+    return fontconfigs(config, pattern, result);
+}
+#endif
 
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr, "Application") {
 #ifdef BREVALO_FONTCONFIG

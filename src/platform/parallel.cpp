@@ -35,13 +35,13 @@ struct Round {
 
 thread_local bool insideWork = false;
 
+// Past eight threads the searches and sorts here wait on memory.
+size_t threadsToUse() { return std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8); }
+
 class Pool {
 public:
     Pool() {
-        // Past eight threads the searches and sorts here wait on memory.
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        const size_t helpers = std::min<size_t>(cores, 8) - 1;
-        for (size_t k = 0; k < helpers; ++k) threads_.emplace_back([this] { serve(); });
+        for (size_t k = 0; k + 1 < threadsToUse(); ++k) threads_.emplace_back([this] { serve(); });
     }
     ~Pool() {
         {
@@ -53,8 +53,6 @@ public:
     }
     Pool(const Pool&) = delete;
     Pool& operator=(const Pool&) = delete;
-
-    size_t Threads() const { return threads_.size() + 1; }
 
     void Run(size_t count, const std::function<void(size_t)>& work) {
         // One round at a time: a second caller waits for the first.
@@ -115,7 +113,10 @@ Pool& pool() {
 
 } // namespace
 
-size_t ParallelThreads() { return pool().Threads(); }
+// Asked how many pieces to make, before any work: the threads start only
+// for work of two pieces or more (a start-up's sort of a small group makes
+// one, and starting seven threads then only slowed the start).
+size_t ParallelThreads() { return threadsToUse(); }
 
 void ParallelFor(size_t count, const std::function<void(size_t)>& work) {
     if (count == 0) return;

@@ -2,6 +2,7 @@
 
 #include <QDirIterator>
 #include <QImage>
+#include <QImageReader>
 #include <QString>
 
 #include <map>
@@ -25,6 +26,15 @@ Aside& aside() {
     return a;
 }
 
+// Every picture is XPM, which Qt reads itself: told so, the reader asks no
+// image format plugin (asked to guess, it loads every one installed, to
+// ask each whether it reads "xpm").
+QImage decode(const QString& path) {
+    QImageReader reader(path, "xpm");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 } // namespace
 
 void DecodePicturesAside() {
@@ -35,7 +45,7 @@ void DecodePicturesAside() {
         QDirIterator it(QStringLiteral(":/"), {QStringLiteral("*.xpm")}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
-            a.images.emplace(path.toStdString(), QImage(path));
+            a.images.emplace(path.toStdString(), decode(path));
         }
     });
 }
@@ -45,7 +55,7 @@ QPixmap Picture(const char* resource) {
     if (a.decoding.joinable()) a.decoding.join();
     if (const auto it = a.images.find(resource); it != a.images.end() && !it->second.isNull())
         return QPixmap::fromImage(it->second);
-    return QPixmap(QString::fromLatin1(resource));
+    return QPixmap::fromImage(decode(QString::fromLatin1(resource)));
 }
 
 } // namespace platform

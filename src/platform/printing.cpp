@@ -1,9 +1,12 @@
 // The print dialog, the program's printer and the rich-text control that is
-// previewed and printed.
+// previewed and printed. What needs Qt PrintSupport goes through
+// platform::PrintSupport, a module loaded at the first print command where
+// the build makes one (BREVALO_PRINT_MODULE).
 #include "platform/application.h"
 #include "platform/components.h"
 #include "platform/files.h"
 #include "platform/form.h"
+#include "platform/print_support.h"
 #include "platform/testing.h"
 
 #include <QAbstractListModel>
@@ -11,10 +14,13 @@
 #include <QFontMetrics>
 #include <QListView>
 #include <QPageLayout>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QTemporaryFile>
+#ifdef BREVALO_PRINT_MODULE
+#include <QCoreApplication>
+#include <QLibrary>
+#endif
 
 #include <cstdio>
 
@@ -25,24 +31,44 @@ std::function<bool(QPrinter&)>& answer() {
     return a;
 }
 
-} // namespace
+#ifdef BREVALO_PRINT_MODULE
+// Beside the program (the build tree), else where it is installed. Loaded
+// for the rest of the run.
+platform::PrintSupport* loadSupport() {
+    static QLibrary library;
+    const QString dir = QCoreApplication::applicationDirPath();
+    for (const QString& path : {dir + QStringLiteral("/" BREVALO_PRINT_MODULE),
+                                dir + QStringLiteral("/" BREVALO_PRINT_MODULE_FROM_BIN "/" BREVALO_PRINT_MODULE)}) {
+        library.setFileName(path);
+        if (library.load())
+            if (auto entry = reinterpret_cast<platform::PrintSupport* (*)()>(library.resolve("brevalo_print_support")))
+                return entry();
+    }
+    return nullptr;
+}
+#endif
 
-QPrinter& platform::Printer() {
-    static QPrinter* printer = [] {
-        auto* p = new QPrinter(QPrinter::HighResolution);
-        p->setPageSize(QPageSize(QPageSize::A4));
-        p->setFullPage(false); // the painter starts at the printable area's top left
-        return p;
-    }();
-    return *printer;
+platform::PrintSupport& support() {
+#ifdef BREVALO_PRINT_MODULE
+    static platform::PrintSupport* const loaded = loadSupport();
+    if (!loaded)
+        throw EPrinterError(
+            platform::Cp1250("Tlač nie je možná: chýba súbor " BREVALO_PRINT_MODULE " (súčasť programu)."));
+    return *loaded;
+#else
+    return *brevalo_print_support();
+#endif
 }
 
+} // namespace
+
+QPrinter& platform::Printer() { return *support().Printer(); }
+
 bool TPrintDialog::Execute() {
-    QPrinter& printer = platform::Printer();
-    if (answer()) return answer()(printer);
+    platform::PrintSupport& print = support();
+    if (answer()) return answer()(*print.Printer());
     QWidget* parent = Application && Application->MainForm() ? Application->MainForm()->Widget() : nullptr;
-    QPrintDialog dialog(&printer, parent);
-    return dialog.exec() == QDialog::Accepted;
+    return print.Dialog(parent);
 }
 
 void platform::testing::AnswerPrintDialog(std::function<bool(QPrinter&)> a) { answer() = std::move(a); }
@@ -126,9 +152,9 @@ QFont printingFont(const TFont& look, double points) {
     return font;
 }
 
-int columnsFor(const QFont& font, QPrinter& printer) {
-    const QFontMetricsF metrics(font, &printer);
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+int columnsFor(const QFont& font, platform::PrintSupport& print) {
+    const QFontMetricsF metrics(font, print.Device());
+    const QRect page = print.Device()->pageLayout().paintRectPixels(print.Resolution());
     return std::max(1, static_cast<int>(page.width() / std::max(1.0, metrics.horizontalAdvance(QLatin1Char('M')))));
 }
 
@@ -145,15 +171,16 @@ bool wholePdf(const QString& path) {
 
 } // namespace
 
-int TRichEdit::PrintColumns(int points) const { return columnsFor(printingFont(font_, points), platform::Printer()); }
+int TRichEdit::PrintColumns(int points) const { return columnsFor(printingFont(font_, points), support()); }
 
 void TRichEdit::Print(const AnsiString& title) {
-    QPrinter& printer = platform::Printer();
-    printer.setDocName(platform::ToQt(title));
+    platform::PrintSupport& print = support();
+    QPagedPaintDevice& printer = *print.Device();
+    print.SetDocName(platform::ToQt(title));
 
     // Output to a file goes to a file of its own beside it first.
-    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
-    const QString target = printer.outputFileName();
+    const QString target = print.OutputFile();
+    const bool toFile = !target.isEmpty();
     std::unique_ptr<QTemporaryFile> aside;
     if (toFile) {
         aside = std::make_unique<QTemporaryFile>(target + QStringLiteral(".XXXXXX"));
@@ -162,24 +189,24 @@ void TRichEdit::Print(const AnsiString& title) {
                                 platform::FromQtLossy(QFileInfo(target).fileName()) +
                                 platform::Cp1250(" sa nedá vytvoriť."));
         aside->close();
-        printer.setOutputFileName(aside->fileName());
+        print.SetOutputFile(aside->fileName());
     }
     struct RestoreName {
-        QPrinter& printer;
+        platform::PrintSupport& print;
         bool toFile;
         QString target;
         ~RestoreName() {
-            if (toFile) printer.setOutputFileName(target);
+            if (toFile) print.SetOutputFile(target);
         }
-    } restore{printer, toFile, target};
+    } restore{print, toFile, target};
 
     const QFont font = printingFont(font_, pointsOf(font_));
     const QFontMetricsF metrics(font, &printer);
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const QRect page = printer.pageLayout().paintRectPixels(print.Resolution());
     // 74 lines share the printable height, so the sheets printed are the
     // sheets estimated.
     const double pitch = page.height() / static_cast<double>(LinesPerSheet);
-    const int perLine = columnsFor(font, printer);
+    const int perLine = columnsFor(font, print);
 
     // The printed lines, a long line wrapped, then cut into sheets.
     std::vector<QString> printed;
@@ -196,13 +223,13 @@ void TRichEdit::Print(const AnsiString& title) {
     // The sheets asked for in the dialog, in the order they come out. Where
     // the printer makes no copies of its own, they are printed here.
     int from = 1, to = sheets;
-    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-        from = std::max(1, printer.fromPage());
-        to = std::min(sheets, printer.toPage() > 0 ? printer.toPage() : sheets);
+    if (print.FromPage() > 0) {
+        from = print.FromPage();
+        to = std::min(sheets, print.ToPage() > 0 ? print.ToPage() : sheets);
     }
-    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+    const int copies = print.CopiesToPrint();
     std::vector<int> order;
-    if (printer.collateCopies()) {
+    if (print.CollateCopies()) {
         for (int c = 0; c < copies; ++c)
             for (int s = from; s <= to; ++s) order.push_back(s);
     } else {
@@ -222,8 +249,7 @@ void TRichEdit::Print(const AnsiString& title) {
         for (size_t l = first; l < printed.size() && l < first + LinesPerSheet; ++l)
             painter.drawText(QPointF(0, (static_cast<double>(l - first)) * pitch + metrics.ascent()), printed[l]);
     }
-    if (!painter.end() || printer.printerState() == QPrinter::Error)
-        throw EPrinterError(platform::Cp1250("Chyba tlačiarne."));
+    if (!painter.end() || print.Failed()) throw EPrinterError(platform::Cp1250("Chyba tlačiarne."));
     if (toFile) {
         if (!wholePdf(aside->fileName()))
             throw EPrinterError(platform::Cp1250("Tlač sa nepodarila: súbor ") +

@@ -1,0 +1,87 @@
+// The program's shortcut through fontconfig's match where Qt names a font's
+// file: the same font, with the same rendering settings, as fontconfig's
+// own match gives, for every installed font and for patterns it leaves to
+// fontconfig.
+#include <fontconfig/fontconfig.h>
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using Match = FcPattern* (*)(FcConfig*, FcPattern*, FcResult*);
+
+Match fontconfigsMatch() { return reinterpret_cast<Match>(dlsym(RTLD_NEXT, "FcFontMatch")); }
+
+// A pattern as Qt makes one to load a font: its family, its file and
+// index, a pixel size, then the configuration's substitutions.
+FcPattern* asQtAsks(const FcChar8* family, const FcChar8* file, int index, double pixels) {
+    FcPattern* p = FcPatternCreate();
+    if (family) FcPatternAddString(p, FC_FAMILY, family);
+    if (file) {
+        FcPatternAddString(p, FC_FILE, file);
+        FcPatternAddInteger(p, FC_INDEX, index);
+    }
+    FcPatternAddDouble(p, FC_PIXEL_SIZE, pixels);
+    FcConfigSubstitute(nullptr, p, FcMatchPattern);
+    FcDefaultSubstitute(p);
+    return p;
+}
+
+// Both matches of `p`, equal or not; consumes `p`.
+void expectSameMatch(FcPattern* p, const std::string& what) {
+    FcResult ours = FcResultNoMatch, theirs = FcResultNoMatch;
+    FcPattern* a = FcFontMatch(nullptr, p, &ours);
+    FcPattern* b = fontconfigsMatch()(nullptr, p, &theirs);
+    EXPECT_EQ(ours, theirs) << what;
+    ASSERT_EQ(a == nullptr, b == nullptr) << what;
+    if (a) {
+        EXPECT_TRUE(FcPatternEqual(a, b)) << what;
+        FcPatternDestroy(a);
+        FcPatternDestroy(b);
+    }
+    FcPatternDestroy(p);
+}
+
+} // namespace
+
+TEST(FontMatch, EveryInstalledFontNamedByItsFileMatchesAsFontconfigMatchesIt) {
+    ASSERT_NE(fontconfigsMatch(), nullptr);
+    ASSERT_NE(reinterpret_cast<void*>(fontconfigsMatch()), reinterpret_cast<void*>(&FcFontMatch))
+        << "the program's own match stands in for fontconfig's";
+    const FcFontSet* fonts = FcConfigGetFonts(FcConfigGetCurrent(), FcSetSystem);
+    ASSERT_TRUE(fonts && fonts->nfont > 0);
+    for (int i = 0; i < fonts->nfont; ++i) {
+        FcChar8 *family = nullptr, *file = nullptr;
+        int index = 0;
+        FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family);
+        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+        FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
+        for (double pixels : {11.0, 13.0, 29.0})
+            expectSameMatch(asQtAsks(family, file, index, pixels),
+                            std::string(reinterpret_cast<const char*>(file)) + " at " + std::to_string(pixels));
+    }
+}
+
+TEST(FontMatch, PatternsWithoutOneKnownFileAreFontconfigsToMatch) {
+    const auto* family = reinterpret_cast<const FcChar8*>("Liberation Sans");
+    struct Case {
+        const char* file;
+        int index;
+    } cases[] = {
+        {nullptr, 0},                       // by family alone
+        {"/nonexistent/NoSuchFont.ttf", 0}, // a file no font has
+        {"/usr/share/fonts/truetype", 0},   // a folder's name, not a font's
+    };
+    for (const Case& c : cases)
+        expectSameMatch(asQtAsks(family, reinterpret_cast<const FcChar8*>(c.file), c.index, 13),
+                        c.file ? c.file : "no file");
+    // A font's file with an index it does not have.
+    const FcFontSet* fonts = FcConfigGetFonts(FcConfigGetCurrent(), FcSetSystem);
+    ASSERT_TRUE(fonts && fonts->nfont > 0);
+    FcChar8* file = nullptr;
+    ASSERT_EQ(FcPatternGetString(fonts->fonts[0], FC_FILE, 0, &file), FcResultMatch);
+    expectSameMatch(asQtAsks(family, file, 57, 13), "index 57");
+}
