@@ -11,6 +11,7 @@
 #include "storage/data_folder.h"
 #include "storage/data_folder_names.h"
 #include "storage/line_merge.h"
+#include "storage/sync_names.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -73,8 +74,9 @@ void DataFolder::forgetNamesBut(const std::vector<AnsiString>& groupNames) {
     }
     loadUnsettled();
     bool dropped = false;
+    // Besides the groups', the waits of conflict copies still there.
     for (auto it = unsettled_.begin(); it != unsettled_.end();)
-        if (keep.count(it->first)) {
+        if (keep.count(it->first) || (ConflictCopyOf(it->first) && platform::FileExists(dir_ + it->first))) {
             ++it;
         } else {
             it = unsettled_.erase(it);

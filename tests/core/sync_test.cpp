@@ -223,6 +223,7 @@ TEST_F(SyncTest, AConflictCopyIsMergedAtOnceOnlyByTheComputerWhoseVersionItHolds
     write(in(copy), "g1\r\nmine\r\ntheirs\r\nmore\r\n");
     data.MergeSyncedCopies();
     EXPECT_TRUE(exists(copy)) << "left a while to the other computer";
+    seen("ALIAS"); // the names read again meanwhile (a start) keep the wait
     now += storage::DataFolder::RepairSeconds;
     data.MergeSyncedCopies();
     EXPECT_FALSE(exists(copy));
