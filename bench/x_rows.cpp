@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -294,6 +295,14 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// Nearest rank, as the table's own 95th percentile.
+double p95(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t rank = static_cast<size_t>(std::ceil(0.95 * static_cast<double>(v.size())));
+    return v[std::max<size_t>(rank, 1) - 1];
+}
+
 } // namespace
 
 std::vector<MeasuredRow> StartUpInX(int warmups, int runs, const std::string& against) {
@@ -313,7 +322,7 @@ std::vector<MeasuredRow> StartUpInX(int warmups, int runs, const std::string& ag
 
     struct Case {
         std::string size, program, dir;
-        double ratio; // of the bare window's median; 0: the reference
+        double ratio; // of the bare window's; 0: the reference
         std::vector<double> ms;
         bool failed = false;
     };
@@ -333,7 +342,16 @@ std::vector<MeasuredRow> StartUpInX(int warmups, int runs, const std::string& ag
         }
     }
     std::vector<MeasuredRow> out;
-    const double reference = median(cases[0].ms);
+    // Like for like: the table checks a row's 95th percentile, so the target
+    // is that many times the bare window's 95th percentile (a start's spread
+    // on a busy machine is the machine's as much as the program's); the
+    // medians' ratio is told beside it.
+    const double reference = p95(cases[0].ms);
+    const double referenceMedian = median(cases[0].ms);
+    for (const Case& c : cases)
+        if (c.ratio > 0 && referenceMedian > 0)
+            std::fprintf(stderr, "    %s: %.2f times the bare window's median, %.2f times its 95th percentile\n",
+                         c.size.c_str(), median(c.ms) / referenceMedian, p95(c.ms) / reference);
     for (Case& c : cases) {
         MeasuredRow r{op, c.size, std::move(c.ms), c.ratio > 0 ? c.ratio * reference : -1, {}};
         if (c.failed) r.failure = "the probe gave no time";
