@@ -342,21 +342,21 @@ std::vector<MeasuredRow> StartUpInX(int warmups, int runs, const std::string& ag
         }
     }
     std::vector<MeasuredRow> out;
-    // Like for like: the table checks a row's 95th percentile, so the target
+    // Like for like: the table checks a row's 95th percentile, so its target
     // is that many times the bare window's 95th percentile (a start's spread
     // on a busy machine is the machine's as much as the program's); the
-    // medians' ratio is told beside it.
+    // medians' ratio is a row of its own with the same target.
     const double reference = p95(cases[0].ms);
     const double referenceMedian = median(cases[0].ms);
-    for (const Case& c : cases)
-        if (c.ratio > 0 && referenceMedian > 0)
-            std::fprintf(stderr, "    %s: %.2f times the bare window's median, %.2f times its 95th percentile\n",
-                         c.size.c_str(), median(c.ms) / referenceMedian, p95(c.ms) / reference);
+    std::vector<MeasuredRow> ratios;
     for (Case& c : cases) {
+        if (c.ratio > 0 && referenceMedian > 0 && !c.failed)
+            ratios.push_back({op + " /", c.size + ", medians", {median(c.ms) / referenceMedian}, c.ratio, {}});
         MeasuredRow r{op, c.size, std::move(c.ms), c.ratio > 0 ? c.ratio * reference : -1, {}};
         if (c.failed) r.failure = "the probe gave no time";
         out.push_back(std::move(r));
     }
+    out.insert(out.end(), ratios.begin(), ratios.end());
     return out;
 }
 
