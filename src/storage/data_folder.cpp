@@ -179,7 +179,7 @@ bool DataFolder::writtenHere(const AnsiString& path, const platform::FileStamp& 
         return true;
     loadWritten();
     const auto it = written_.find(NameOf(path));
-    return it != written_.end() && it->second == stamp;
+    return it != written_.end() && !it->second.empty() && it->second.back() == stamp;
 }
 
 void DataFolder::loadWritten() {
@@ -193,7 +193,7 @@ void DataFolder::loadWritten() {
         long long m = 0, c = 0;
         int used = 0;
         if (std::sscanf(l.c_str(), "%llu %llu %llu %lld %lld %n", &d, &i, &s, &m, &c, &used) == 5 && used > 0)
-            written_[l.substr(static_cast<size_t>(used))] = platform::FileStamp{true, d, i, s, m, c};
+            written_[l.substr(static_cast<size_t>(used))].push_back(platform::FileStamp{true, d, i, s, m, c});
     }
 }
 
@@ -203,11 +203,17 @@ void DataFolder::noteWritten(const AnsiString& path, const platform::FileStamp& 
     // (in a conflict copy the engine made of it, too).
     if (!synced_ || state_.empty() || !stamp.exists || !isGroupFile(path)) return;
     loadWritten();
-    written_[NameOf(path)] = stamp;
+    // The last few: a look can write again (this machine's changes applied
+    // to a version from outside) before the engine's copy of the one
+    // before is looked at.
+    std::vector<platform::FileStamp>& last = written_[NameOf(path)];
+    last.push_back(stamp);
+    if (last.size() > 8) last.erase(last.begin());
     std::vector<AnsiString> out;
-    for (const auto& [name, w] : written_)
-        out.push_back(std::to_string(w.device) + " " + std::to_string(w.inode) + " " + std::to_string(w.size) + " " +
-                      std::to_string(w.modifiedNs) + " " + std::to_string(w.changedNs) + " " + name);
+    for (const auto& [name, stamps] : written_)
+        for (const platform::FileStamp& w : stamps)
+            out.push_back(std::to_string(w.device) + " " + std::to_string(w.inode) + " " + std::to_string(w.size) +
+                          " " + std::to_string(w.modifiedNs) + " " + std::to_string(w.changedNs) + " " + name);
     try {
         platform::ReplaceWholeFile(state_ + "written", platform::JoinLines(out));
     } catch (const EFileError&) {

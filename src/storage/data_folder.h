@@ -308,8 +308,8 @@ private:
     // The same with the file's bytes; null: no lines known.
     void remember(const AnsiString& path, const platform::FileStamp& stamp, const platform::SharedBytes& bytes,
                   bool own);
-    std::map<AnsiString, platform::FileStamp> lastWrite_; // this machine's own last version
-    std::map<AnsiString, platform::FileStamp> written_;   // the same by file name, kept in the state folder
+    std::map<AnsiString, platform::FileStamp> lastWrite_;            // this machine's own last version
+    std::map<AnsiString, std::vector<platform::FileStamp>> written_; // the last few by file name, kept
     bool writtenLoaded_ = false;
     void loadWritten();
     void noteWritten(const AnsiString& path, const platform::FileStamp& stamp);
@@ -334,6 +334,7 @@ private:
     // The copy holds this machine's own version, or has waited long enough
     // for the computer whose version it holds to merge it.
     bool copyIsMine(const AnsiString& original, const AnsiString& copy);
+    bool copyMine_ = false; // the copy last looked at holds this machine's version
     // True where done with: merged, or left to wait for the files to follow.
     bool mergeGroupCopyByName(const AnsiString& original, const AnsiString& copy, SyncChanges& changes);
     // `lines` are mostly `owner`'s as this machine knew it: by lines, or

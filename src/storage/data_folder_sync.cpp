@@ -400,7 +400,24 @@ bool DataFolder::mergeGroupCopy(const AnsiString& original, const AnsiString& co
         platform::StampOf(file).exists ? readLines(file, stamp, false) : std::vector<AnsiString>{};
     const std::vector<AnsiString> theirs = readLines(dir_ + copy, stamp, false);
     const auto kept = file == dir_ + original ? base(original) : std::nullopt;
-    const std::vector<AnsiString> merged = kept ? MergeLines(*kept, ours, theirs) : UnionLines(ours, theirs);
+    std::vector<AnsiString> merged = kept ? MergeLines(*kept, ours, theirs) : UnionLines(ours, theirs);
+    if (kept && copyMine_) {
+        // The copy is this machine's last version, perhaps older than the
+        // base (versions read from outside since it was written): what it
+        // lacks of the base is no deletion of its own. The other's version
+        // with what this machine added to the base, less what it deleted
+        // and the other has not seen yet.
+        std::map<AnsiString, long long> inBase, inOurs, added;
+        for (const AnsiString& l : *kept) ++inBase[l];
+        for (const AnsiString& l : ours) ++inOurs[l];
+        merged = ours;
+        for (const AnsiString& l : theirs)
+            if (++added[l] > std::max(inBase[l], inOurs[l])) merged.push_back(l);
+        loadPending();
+        if (const auto p = pending_.find(groupSavedFor(dir_ + original)); p != pending_.end())
+            for (const AnsiString& l : p->second.deleted)
+                if (const auto at = std::find(merged.begin(), merged.end(), l); at != merged.end()) merged.erase(at);
+    }
     const bool write = replaceMerged(file, merged, ours);
     platform::DeleteFile(dir_ + copy);
     lastMerged_ = file;
@@ -521,9 +538,11 @@ bool DataFolder::copyIsMine(const AnsiString& original, const AnsiString& copy) 
     const auto own = lastWrite_.find(dir_ + original);
     const auto kept = written_.find(original);
     const bool mine =
-        (own != lastWrite_.end() && same(own->second)) || (kept != written_.end() && same(kept->second)) ||
+        (own != lastWrite_.end() && same(own->second)) ||
+        (kept != written_.end() && std::any_of(kept->second.begin(), kept->second.end(), same)) ||
         std::any_of(pending_.begin(), pending_.end(), [&](const auto& p) { return same(p.second.written); });
     loadUnsettled();
+    copyMine_ = mine;
     if (mine) {
         if (unsettled_.erase(copy)) saveUnsettled();
         return true;

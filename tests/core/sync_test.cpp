@@ -216,22 +216,22 @@ TEST_F(SyncTest, AConflictCopyIsMergedAtOnceOnlyByTheComputerWhoseVersionItHolds
     write(in("velpar1.txt"), "g1\r\ntheirs\r\n");
     data.MergeSyncedCopies();
     EXPECT_FALSE(exists(copy));
-    EXPECT_EQ(read(in("velpar1.txt")), "g1\r\nmine\r\ntheirs\r\n");
+    EXPECT_EQ(read(in("velpar1.txt")), "g1\r\ntheirs\r\nmine\r\n");
 
     // The other computer's version as the copy, come through the engine.
     seen("velpar1.txt");
-    write(in(copy), "g1\r\nmine\r\ntheirs\r\nmore\r\n");
+    write(in(copy), "g1\r\ntheirs\r\nmine\r\nmore\r\n");
     data.MergeSyncedCopies();
     EXPECT_TRUE(exists(copy)) << "left a while to the other computer";
     seen("ALIAS"); // the names read again meanwhile (a start) keep the wait
     now += storage::DataFolder::RepairSeconds;
     data.MergeSyncedCopies();
     EXPECT_FALSE(exists(copy));
-    EXPECT_EQ(read(in("velpar1.txt")), "g1\r\nmine\r\ntheirs\r\nmore\r\n");
+    EXPECT_EQ(read(in("velpar1.txt")), "g1\r\ntheirs\r\nmine\r\nmore\r\n");
 
     // Also a merge written here with no change of its own left to see (the
     // others seen there long since), by the program started anew.
-    const std::string merged = "g1\r\nmine\r\ntheirs\r\nmore\r\n";
+    const std::string merged = "g1\r\ntheirs\r\nmine\r\nmore\r\n";
     write(in("velpar1.txt"), merged + "x\r\n");
     for (int round = 0; round < 3; ++round) {
         data.MergeSyncedCopies();
@@ -266,14 +266,30 @@ TEST_F(SyncTest, AMergeWrittenHereIsNotTheBaseOfTheNext) {
         EXPECT_FALSE(exists(copy));
     };
     conflict("g1\r\ntheirs\r\n");
-    ASSERT_EQ(read(in("velpar1.txt")), "g1\r\nmine\r\ntheirs\r\n");
+    ASSERT_EQ(read(in("velpar1.txt")), "g1\r\ntheirs\r\nmine\r\n");
     // The merge stands a while, as the other computer's own version would.
     for (int round = 0; round < 2; ++round) {
         now += storage::DataFolder::SettleSeconds;
         data.MergeSyncedCopies();
     }
     conflict("g1\r\ntheirs\r\nmore\r\n");
-    EXPECT_EQ(read(in("velpar1.txt")), "g1\r\nmine\r\ntheirs\r\nmore\r\n");
+    EXPECT_EQ(read(in("velpar1.txt")), "g1\r\ntheirs\r\nmore\r\nmine\r\n");
+}
+
+// This machine's own version in a conflict copy can be older than the base:
+// the other computer's version, which won, was read (the list shown) before
+// the look at the copies. What the copy lacks of it is no deletion here.
+TEST_F(SyncTest, AnOwnCopyOlderThanTheBaseDeletesNothing) {
+    startSynced({{"G", "g1\r\n"}});
+    seen("velpar1.txt");
+    data.SaveLines(data.GroupFile(0), {"g1", "mine"});
+    const std::string copy = "velpar1.sync-conflict-20261225-101010-ABCDEFG.txt";
+    ASSERT_TRUE(QFile::rename(QString::fromStdString(in("velpar1.txt")), QString::fromStdString(in(copy))));
+    write(in("velpar1.txt"), "g1\r\ntheirs\r\n");
+    seen("velpar1.txt");
+    data.MergeSyncedCopies();
+    EXPECT_FALSE(exists(copy));
+    EXPECT_EQ(read(in("velpar1.txt")), "g1\r\ntheirs\r\nmine\r\n");
 }
 
 // A group deleted elsewhere while this machine saved into it: the save
