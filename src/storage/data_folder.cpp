@@ -304,7 +304,6 @@ std::optional<std::vector<AnsiString>> DataFolder::SaveLineViews(const AnsiStrin
         throw EFileError(platform::Cp1250("Súbor ") + NameOf(path) + platform::Cp1250(" je väčší ako ") +
                          megabytes(limit_) + platform::Cp1250(" MB a otvoril sa len na čítanie. Zmena sa neuložila."));
     std::optional<std::vector<AnsiString>> merged;
-    std::optional<std::pair<std::vector<AnsiString>, platform::FileStamp>> outside; // what it merged with
     // What this change was made on, the base of every merge below; and what
     // is known now, put back should the write fail.
     const auto found = known_.find(path);
@@ -319,15 +318,10 @@ std::optional<std::vector<AnsiString>> DataFolder::SaveLineViews(const AnsiStrin
             const bool changed = before && platform::StampOf(path) != known_[path].stamp;
             if (changed && mergeable) {
                 platform::FileStamp now = platform::StampOf(path);
-                const auto last = lastWrite_.find(path);
-                const bool theirsOwn = (last != lastWrite_.end() && last->second == now) || writtenHere(path, now);
-                std::vector<AnsiString> theirs = now.exists ? readLines(path, now, false) : std::vector<AnsiString>{};
+                const std::vector<AnsiString> theirs =
+                    now.exists ? readLines(path, now, false) : std::vector<AnsiString>{};
                 merged = MergeLines(before->lines(), std::vector<AnsiString>(lines.begin(), lines.end()), theirs);
                 known_[path].stamp = now;
-                if (theirsOwn)
-                    outside.reset();
-                else
-                    outside = std::pair{std::move(theirs), now};
             }
             const AnsiString file = resolve(path);
             const platform::FileStamp expected = before ? known_[path].stamp : platform::FileStamp{};
@@ -340,14 +334,7 @@ std::optional<std::vector<AnsiString>> DataFolder::SaveLineViews(const AnsiStrin
                 if (round < 4 && mergeable) continue;
                 throw;
             }
-            // A merged save is this machine's change too, of the version it
-            // merged with: where that came from outside, it is the base of
-            // the next merge (the other computer has not seen the merge).
-            remember(path, platform::StampOf(path), bytes, true);
-            if (merged && outside && !state_.empty() && outside->second.exists) {
-                keepBase(NameOf(path), platform::JoinLines(outside->first));
-                baseStamp_[path] = outside->second;
-            }
+            remember(path, platform::StampOf(path), bytes, !merged);
             // Only where a file-sync engine keeps DATA: elsewhere there is
             // nothing to note, and no copy of a large file's lines to make.
             if (synced_ && (isGroupFile(path) || path == Alias())) {
