@@ -134,8 +134,13 @@ start_pair() {
 }
 
 # DATA of the two sides holds the same files, Syncthing's own left out.
+# NASTAV.ANO and NASTAV1.ANO are each machine's own (its window options
+# and current group: its own version wins a conflict), so they may differ;
+# the engine can also end a conflict of them with each side's own under the
+# same size and time, and never bring them together.
 sync_data_equal() {
-    diff -rq -x .stfolder -x .stignore -x '.syncthing.*.tmp' "$SYNC_A_DATA" "$SYNC_B_DATA" >/dev/null 2>&1
+    diff -rq -x .stfolder -x .stignore -x '.syncthing.*.tmp' -x NASTAV.ANO -x NASTAV1.ANO \
+        "$SYNC_A_DATA" "$SYNC_B_DATA" >/dev/null 2>&1
 }
 
 # One look at both sides: prints what must stay the same while settled, or
