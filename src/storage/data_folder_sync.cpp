@@ -363,32 +363,9 @@ bool DataFolder::replaceMerged(const AnsiString& file, const std::vector<AnsiStr
     // The same lines in another order are left as they stand: both computers
     // writing them at once would only make the engine another conflict.
     const bool write = !SameLines(merged, ours);
-    const platform::FileStamp before = platform::StampOf(file);
-    if (!write) {
-        remember(file, before, &ours, false);
-        return false;
-    }
-    // The version merged on was this machine's own, or came from outside.
-    const auto last = lastWrite_.find(file);
-    const bool oursOwn = (last != lastWrite_.end() && last->second == before) || writtenHere(file, before);
-    platform::ReplaceWholeFile(resolve(file), platform::JoinLines(merged));
-    // The merge is this machine's change of that version, which the other
-    // computer has not seen: not news from outside, and not the base of the
-    // next merge (its next version, written without it, would seem to have
-    // deleted what it lacks). The version from outside is that base.
-    const platform::FileStamp after = platform::StampOf(file);
-    remember(file, after, &merged, true);
-    if (!oursOwn && !state_.empty() && before.exists) {
-        keepBase(NameOf(file), platform::JoinLines(ours));
-        baseStamp_[file] = before;
-    }
-    // Known for this machine's own after a restart too.
-    loadPending();
-    if (const auto p = pending_.find(groupSavedFor(file)); p != pending_.end()) {
-        p->second.written = after;
-        savePending();
-    }
-    return true;
+    if (write) platform::ReplaceWholeFile(resolve(file), platform::JoinLines(merged));
+    remember(file, platform::StampOf(file), write ? &merged : &ours, false);
+    return write;
 }
 
 bool DataFolder::mergeGroupCopy(const AnsiString& original, const AnsiString& copy) {

@@ -228,52 +228,6 @@ TEST_F(SyncTest, AConflictCopyIsMergedAtOnceOnlyByTheComputerWhoseVersionItHolds
     data.MergeSyncedCopies();
     EXPECT_FALSE(exists(copy));
     EXPECT_EQ(read(in("velpar1.txt")), "g1\r\ntheirs\r\nmine\r\nmore\r\n");
-
-    // Also a merge written here with no change of its own left to see (the
-    // others seen there long since), by the program started anew.
-    const std::string merged = "g1\r\ntheirs\r\nmine\r\nmore\r\n";
-    write(in("velpar1.txt"), merged + "x\r\n");
-    for (int round = 0; round < 3; ++round) {
-        data.MergeSyncedCopies();
-        now += storage::DataFolder::SettleSeconds;
-    }
-    write(in(copy), merged + "y\r\n");
-    mergeCopies();
-    ASSERT_EQ(read(in("velpar1.txt")), merged + "y\r\nx\r\n");
-    storage::DataFolder again;
-    again.Open(tmp.path().toStdString() + "//DATA//");
-    again.SetStateFolder(tmp.path().toStdString() + "/state/");
-    again.Seconds = [this] { return now; };
-    ASSERT_TRUE(QFile::rename(QString::fromStdString(in("velpar1.txt")), QString::fromStdString(in(copy))));
-    write(in("velpar1.txt"), merged + "y\r\nx\r\nother\r\n");
-    again.MergeSyncedCopies();
-    EXPECT_FALSE(exists(copy));
-}
-
-// A merge this machine wrote is its own change of the version it was made
-// on, which the other computer has not seen: that version is the base of
-// the next merge. The other computer's next version, written without the
-// merge, lacks this machine's add; it did not delete it.
-TEST_F(SyncTest, AMergeWrittenHereIsNotTheBaseOfTheNext) {
-    startSynced({{"G", "g1\r\n"}});
-    seen("velpar1.txt");
-    data.SaveLines(data.GroupFile(0), {"g1", "mine"});
-    const std::string copy = "velpar1.sync-conflict-20261225-101010-ABCDEFG.txt";
-    const auto conflict = [&](const std::string& theirs) {
-        ASSERT_TRUE(QFile::rename(QString::fromStdString(in("velpar1.txt")), QString::fromStdString(in(copy))));
-        write(in("velpar1.txt"), theirs);
-        mergeCopies();
-        EXPECT_FALSE(exists(copy));
-    };
-    conflict("g1\r\ntheirs\r\n");
-    ASSERT_EQ(read(in("velpar1.txt")), "g1\r\ntheirs\r\nmine\r\n");
-    // The merge stands a while, as the other computer's own version would.
-    for (int round = 0; round < 2; ++round) {
-        now += storage::DataFolder::SettleSeconds;
-        data.MergeSyncedCopies();
-    }
-    conflict("g1\r\ntheirs\r\nmore\r\n");
-    EXPECT_EQ(read(in("velpar1.txt")), "g1\r\ntheirs\r\nmore\r\nmine\r\n");
 }
 
 // This machine's own version in a conflict copy can be older than the base:
