@@ -18,6 +18,8 @@ namespace {
 
 using names::GroupNumber;
 using names::NameOf;
+using names::ParseStamp;
+using names::StampText;
 
 AnsiString megabytes(unsigned long long bytes) { return platform::IntToStr(static_cast<long long>(bytes >> 20)); }
 
@@ -189,11 +191,10 @@ void DataFolder::loadWritten() {
     if (!kept) return;
     // "DEVICE INODE SIZE MODIFIED CHANGED NAME"
     for (const AnsiString& l : *kept) {
-        unsigned long long d = 0, i = 0, s = 0;
-        long long m = 0, c = 0;
+        platform::FileStamp stamp;
         int used = 0;
-        if (std::sscanf(l.c_str(), "%llu %llu %llu %lld %lld %n", &d, &i, &s, &m, &c, &used) == 5 && used > 0)
-            written_[l.substr(static_cast<size_t>(used))].push_back(platform::FileStamp{true, d, i, s, m, c});
+        if (ParseStamp(l.c_str(), stamp, &used) && used > 0)
+            written_[l.substr(static_cast<size_t>(used))].push_back(stamp);
     }
 }
 
@@ -211,13 +212,8 @@ void DataFolder::noteWritten(const AnsiString& path, const platform::FileStamp& 
     if (last.size() > 8) last.erase(last.begin());
     std::vector<AnsiString> out;
     for (const auto& [name, stamps] : written_)
-        for (const platform::FileStamp& w : stamps)
-            out.push_back(std::to_string(w.device) + " " + std::to_string(w.inode) + " " + std::to_string(w.size) +
-                          " " + std::to_string(w.modifiedNs) + " " + std::to_string(w.changedNs) + " " + name);
-    try {
-        platform::ReplaceWholeFile(state_ + "written", platform::JoinLines(out));
-    } catch (const EFileError&) {
-    }
+        for (const platform::FileStamp& w : stamps) out.push_back(StampText(w) + " " + name);
+    keepState("written", out);
 }
 
 platform::SharedLines DataFolder::LoadShared(const AnsiString& path, bool keep) {

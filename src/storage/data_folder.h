@@ -227,7 +227,8 @@ private:
     void keepGone(const AnsiString& name, const std::vector<AnsiString>& held = {});
     std::vector<std::vector<AnsiString>> goneGroups() const;
     bool isGoneName(const AnsiString& name) const;
-    void ownChangesWentWith(const AnsiString& name); // a group deleted elsewhere
+    std::vector<std::vector<AnsiString>> goneKept() const; // each as kept, its name first
+    void ownChangesWentWith(const AnsiString& name);       // a group deleted elsewhere
     // This machine's saves that went with a group deleted elsewhere (the
     // user was told so), with when: for `WentSeconds` a version of any
     // group from outside that brings one back (the other computer merged a
@@ -255,7 +256,7 @@ private:
     // another group's. A version that holds its group is kept as the
     // group's, unless `keep` is false.
     static size_t sharedLines(const std::vector<AnsiString>& a, const std::vector<AnsiString>& b);
-    std::vector<AnsiString> expectedOf(const AnsiString& name);
+    std::vector<AnsiString> expectedOf(const AnsiString& name, std::vector<AnsiString> known);
     std::vector<AnsiString> ownOf(const AnsiString& name, const std::vector<AnsiString>& lines);
     bool holdsItsGroup(const AnsiString& path, const std::vector<AnsiString>& lines, bool keep);
     std::vector<AnsiString> names_; // the group names as last read or written
@@ -326,15 +327,19 @@ private:
     std::optional<std::vector<AnsiString>> base(const AnsiString& name) const;
     std::optional<std::vector<AnsiString>> names(int age) const;
     std::optional<std::vector<AnsiString>> keptLines(const AnsiString& file) const;
+    // Lines kept in the state folder under `name`; a failure leaves the
+    // file as it was.
+    void keepState(const AnsiString& name, const std::vector<AnsiString>& lines);
     void keepBase(const AnsiString& name, const std::string& bytes);
     void keepNames(const std::vector<AnsiString>& lines);
     void moveBase(const AnsiString& from, const AnsiString& to); // "" to: dropped
     void tell(const AnsiString& key, const AnsiString& message);
-    bool mergeGroupCopy(const AnsiString& original, const AnsiString& copy);
-    // The copy holds this machine's own version, or has waited long enough
-    // for the computer whose version it holds to merge it.
-    bool copyIsMine(const AnsiString& original, const AnsiString& copy);
-    bool copyMine_ = false; // the copy last looked at holds this machine's version
+    // `mine`: the copy holds this machine's own version.
+    bool mergeGroupCopy(const AnsiString& original, const AnsiString& copy, bool mine);
+    // Whose turn it is to merge a copy: this machine's at once where it
+    // holds its own version, the other computer's first otherwise.
+    enum class CopyTurn { Mine, Theirs, Wait };
+    CopyTurn copyTurn(const AnsiString& original, const AnsiString& copy);
     // True where done with: merged, or left to wait for the files to follow.
     bool mergeGroupCopyByName(const AnsiString& original, const AnsiString& copy, SyncChanges& changes);
     // `lines` are mostly `owner`'s as this machine knew it: by lines, or

@@ -8,6 +8,7 @@
 // is put right.
 #include "groups/deletion_journal.h"
 #include "platform/text_lines.h"
+#include "records/record_line.h"
 #include "storage/data_folder.h"
 #include "storage/data_folder_names.h"
 #include "storage/line_merge.h"
@@ -24,6 +25,8 @@
 namespace storage {
 
 using names::GroupNumber;
+using names::ParseSeconds;
+using names::SecondsLines;
 
 long long DataFolder::now() const { return Seconds ? Seconds() : QDateTime::currentSecsSinceEpoch(); }
 
@@ -115,7 +118,7 @@ void DataFolder::repairMisplaced(const std::vector<AnsiString>& groupNames, Sync
             // A version that shares some of what was known of the group and
             // no more of another's is another computer's version of it,
             // taken once it has stood long enough.
-            if (owner == name && sharedLines(expectedOf(name), lines) > 0) continue;
+            if (owner == name && sharedLines(expectedOf(name, known), lines) > 0) continue;
             if (owner == name) {
                 // No other group's either. A version that kept some of the
                 // group's lines is the other computer's deletion, taken
@@ -216,37 +219,27 @@ void DataFolder::keepGone(const AnsiString& name, const std::vector<AnsiString>&
     for (int i = 20; i < gone.size(); ++i) QFile::remove(gone[i].filePath());
 }
 
+std::vector<std::vector<AnsiString>> DataFolder::goneKept() const {
+    std::vector<std::vector<AnsiString>> out;
+    if (state_.empty()) return out;
+    for (const AnsiString& file : platform::FileNamesIn(state_))
+        if (file.compare(0, 5, "gone.") == 0)
+            if (auto kept = keptLines(state_ + file); kept && !kept->empty()) out.push_back(std::move(*kept));
+    return out;
+}
+
 bool DataFolder::isGoneName(const AnsiString& name) const {
-    if (state_.empty()) return false;
-    for (const AnsiString& file : platform::FileNamesIn(state_)) {
-        if (file.compare(0, 5, "gone.") != 0) continue;
-        const auto kept = keptLines(state_ + file);
-        if (kept && !kept->empty() && kept->front() == name) return true;
-    }
-    return false;
+    const auto gone = goneKept();
+    return std::any_of(gone.begin(), gone.end(), [&](const auto& g) { return g.front() == name; });
 }
 
 void DataFolder::loadWent() {
     if (wentLoaded_ || state_.empty()) return;
     wentLoaded_ = true;
-    const auto kept = keptLines(state_ + "went");
-    if (!kept) return;
-    // "SECONDS LINE"
-    for (const AnsiString& l : *kept) {
-        const auto space = l.find(' ');
-        if (space != AnsiString::npos) went_[l.substr(space + 1)] = std::strtoll(l.c_str(), nullptr, 10);
-    }
+    if (const auto kept = keptLines(state_ + "went")) went_ = ParseSeconds(*kept);
 }
 
-void DataFolder::saveWent() {
-    if (state_.empty()) return;
-    std::vector<AnsiString> out;
-    for (const auto& [line, since] : went_) out.push_back(std::to_string(since) + " " + line);
-    try {
-        platform::ReplaceWholeFile(state_ + "went", platform::JoinLines(out));
-    } catch (const EFileError&) {
-    }
-}
+void DataFolder::saveWent() { keepState("went", SecondsLines(went_)); }
 
 void DataFolder::dropWentLines(const std::vector<AnsiString>& groupNames, SyncChanges& changes) {
     loadWent();
@@ -283,15 +276,10 @@ void DataFolder::dropWentLines(const std::vector<AnsiString>& groupNames, SyncCh
 }
 
 std::vector<std::vector<AnsiString>> DataFolder::goneGroups() const {
+    // The name first; the groups kept by name alone hold no lines to tell.
     std::vector<std::vector<AnsiString>> out;
-    if (state_.empty()) return out;
-    for (const AnsiString& file : platform::FileNamesIn(state_)) {
-        if (file.compare(0, 5, "gone.") != 0) continue;
-        auto kept = keptLines(state_ + file);
-        if (!kept || kept->size() < 2) continue;
-        kept->erase(kept->begin());
-        out.push_back(std::move(*kept));
-    }
+    for (auto& kept : goneKept())
+        if (kept.size() >= 2) out.emplace_back(kept.begin() + 1, kept.end());
     return out;
 }
 
@@ -393,25 +381,10 @@ void DataFolder::ownChangesWentWith(const AnsiString& name) {
 void DataFolder::loadUnsettled() {
     if (unsettledLoaded_ || state_.empty()) return;
     unsettledLoaded_ = true;
-    const auto kept = keptLines(state_ + "unsettled");
-    if (!kept) return;
-    // "SECONDS NAME"
-    for (const AnsiString& l : *kept) {
-        const auto space = l.find(' ');
-        if (space == AnsiString::npos) continue;
-        unsettled_[l.substr(space + 1)] = std::strtoll(l.c_str(), nullptr, 10);
-    }
+    if (const auto kept = keptLines(state_ + "unsettled")) unsettled_ = ParseSeconds(*kept);
 }
 
-void DataFolder::saveUnsettled() {
-    if (state_.empty()) return;
-    std::vector<AnsiString> out;
-    for (const auto& [name, since] : unsettled_) out.push_back(std::to_string(since) + " " + name);
-    try {
-        platform::ReplaceWholeFile(state_ + "unsettled", platform::JoinLines(out));
-    } catch (const EFileError&) {
-    }
-}
+void DataFolder::saveUnsettled() { keepState("unsettled", SecondsLines(unsettled_)); }
 
 size_t DataFolder::sharedLines(const std::vector<AnsiString>& a, const std::vector<AnsiString>& b) {
     std::map<AnsiString, long long> have;
@@ -427,11 +400,10 @@ size_t DataFolder::sharedLines(const std::vector<AnsiString>& a, const std::vect
     return shared;
 }
 
-std::vector<AnsiString> DataFolder::expectedOf(const AnsiString& name) {
+std::vector<AnsiString> DataFolder::expectedOf(const AnsiString& name, std::vector<AnsiString> expected) {
     // What a version from outside should hold of the group: what this
-    // machine knew of it, less what it added itself and the other computer
-    // may not have seen yet.
-    std::vector<AnsiString> expected = knownByName(name).value_or(std::vector<AnsiString>{});
+    // machine knew of it (`expected`), less what it added itself and the
+    // other computer may not have seen yet.
     loadPending();
     if (const auto p = pending_.find(name); p != pending_.end())
         for (const AnsiString& l : p->second.added)
@@ -455,9 +427,10 @@ namespace {
 // The keys of the record lines among `v` (a record's line is its key,
 // filled to its columns, " - " and its text).
 std::vector<AnsiString> recordKeys(const std::vector<AnsiString>& v) {
+    constexpr size_t columns = records::KeyLength + 1; // the leading space and the key
     std::vector<AnsiString> out;
     for (const AnsiString& l : v)
-        if (l.size() >= 19 && l.compare(16, 3, " - ") == 0) out.push_back(l.substr(0, 16));
+        if (l.size() >= columns + 3 && l.compare(columns, 3, " - ") == 0) out.push_back(l.substr(0, columns));
     return out;
 }
 
@@ -471,7 +444,8 @@ bool DataFolder::holdsItsGroup(const AnsiString& path, const std::vector<AnsiStr
         if (GroupFile(static_cast<int>(i)) == path) name = groupNames[i];
     // A name that repeats cannot tell its group's lines from the other's.
     if (name.empty() || std::count(groupNames.begin(), groupNames.end(), name) != 1) return true;
-    const std::vector<AnsiString> expected = expectedOf(name);
+    const std::vector<AnsiString> known = knownByName(name).value_or(std::vector<AnsiString>{});
+    const std::vector<AnsiString> expected = expectedOf(name, known);
     bool holds = true;
     // A missing or empty file of a group that had lines is the engine
     // between its two renames of a conflict, a move still arriving, or
@@ -484,11 +458,11 @@ bool DataFolder::holdsItsGroup(const AnsiString& path, const std::vector<AnsiStr
         const size_t shared = sharedLines(expected, lines);
         if (!expected.empty()) {
             holds = shared * 2 >= expected.size();
-        } else if (const auto known = knownByName(name); known && !known->empty()) {
+        } else if (!known.empty()) {
             // Known only by this machine's adds, not yet seen elsewhere: a
             // version holding none of them, nor their keys, may be a new
             // group's under this number, its names still on their way.
-            holds = sharedLines(*known, lines) > 0 || sharedLines(recordKeys(*known), recordKeys(lines)) > 0;
+            holds = sharedLines(known, lines) > 0 || sharedLines(recordKeys(known), recordKeys(lines)) > 0;
         }
         // Mostly lines this machine never knew of the group (a group made
         // lately knows few): they may be another group's, where mostly
@@ -628,11 +602,13 @@ bool DataFolder::mergeGroupCopyByName(const AnsiString& original, const AnsiStri
     // machine does not know yet, its names still on their way. The copy
     // waits for them a while.
     const std::vector<AnsiString> knownHere = knownByName(name).value_or(std::vector<AnsiString>{});
-    const auto gone = goneGroups();
+    const auto sharesGone = [&](const std::vector<AnsiString>& lines) {
+        const auto gone = goneGroups();
+        return std::any_of(gone.begin(), gone.end(), [&](const auto& g) { return sharedLines(g, lines) > 0; });
+    };
     const auto unknown = [&](const std::vector<AnsiString>& lines, const AnsiString& in) {
         return in == name && !lines.empty() && !knownHere.empty() && ownOf(name, lines).empty() &&
-               sharedLines(recordKeys(knownHere), recordKeys(lines)) == 0 &&
-               std::none_of(gone.begin(), gone.end(), [&](const auto& g) { return sharedLines(g, lines) > 0; });
+               sharedLines(recordKeys(knownHere), recordKeys(lines)) == 0 && !sharesGone(lines);
     };
     if (unknown(ours, oursIn) || unknown(theirs, theirsIn)) {
         loadUnsettled();

@@ -2,9 +2,14 @@
 // Names of DATA's files as the data folder's two halves (storage/
 // data_folder.cpp, storage/data_folder_sync.cpp) take them apart.
 #include "platform/ansistring.h"
+#include "platform/files.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace storage::names {
 
@@ -31,6 +36,37 @@ inline AnsiString NameOf(const AnsiString& path) { return path.substr(path.find_
 inline void KeepWholeLines(std::string& bytes) {
     const auto end = bytes.find_last_of("\r\n");
     bytes.resize(end == std::string::npos ? 0 : end + 1);
+}
+
+// A file's stamp as the state folder keeps it: "DEVICE INODE SIZE MODIFIED
+// CHANGED"; read back from the start of `text`, `used` the characters it
+// took (with the blanks after it).
+inline std::string StampText(const platform::FileStamp& w) {
+    return std::to_string(w.device) + " " + std::to_string(w.inode) + " " + std::to_string(w.size) + " " +
+           std::to_string(w.modifiedNs) + " " + std::to_string(w.changedNs);
+}
+inline bool ParseStamp(const char* text, platform::FileStamp& stamp, int* used = nullptr) {
+    unsigned long long d = 0, i = 0, s = 0;
+    long long m = 0, c = 0;
+    int n = 0;
+    if (std::sscanf(text, "%llu %llu %llu %lld %lld %n", &d, &i, &s, &m, &c, &n) != 5) return false;
+    stamp = platform::FileStamp{true, d, i, s, m, c};
+    if (used) *used = n;
+    return true;
+}
+
+// Names with a time in seconds, kept a line each: "SECONDS NAME".
+inline std::map<AnsiString, long long> ParseSeconds(const std::vector<AnsiString>& lines) {
+    std::map<AnsiString, long long> out;
+    for (const AnsiString& l : lines)
+        if (const auto space = l.find(' '); space != AnsiString::npos)
+            out[l.substr(space + 1)] = std::strtoll(l.c_str(), nullptr, 10);
+    return out;
+}
+inline std::vector<AnsiString> SecondsLines(const std::map<AnsiString, long long>& times) {
+    std::vector<AnsiString> out;
+    for (const auto& [name, since] : times) out.push_back(std::to_string(since) + " " + name);
+    return out;
 }
 
 } // namespace storage::names

@@ -24,6 +24,8 @@ namespace storage {
 
 using names::GroupNumber;
 using names::NameOf;
+using names::ParseStamp;
+using names::StampText;
 
 bool DataFolder::aliasAsKnown() const {
     const auto known = known_.find(Alias());
@@ -101,12 +103,7 @@ void DataFolder::loadPending() {
         if (!p) continue;
         if (l[0] == '+') p->added.push_back(l.substr(1));
         if (l[0] == '-') p->deleted.push_back(l.substr(1));
-        if (l[0] == '@') {
-            unsigned long long d = 0, i = 0, s = 0;
-            long long m = 0, c = 0;
-            if (std::sscanf(l.c_str() + 1, "%llu %llu %llu %lld %lld", &d, &i, &s, &m, &c) == 5)
-                p->written = platform::FileStamp{true, d, i, s, m, c};
-        }
+        if (l[0] == '@') ParseStamp(l.c_str() + 1, p->written);
         if (l[0] == '!') p->seen = std::strtoll(l.c_str() + 1, nullptr, 10);
     }
 }
@@ -117,16 +114,19 @@ void DataFolder::savePending() {
     for (const auto& [name, p] : pending_) {
         if (p.added.empty() && p.deleted.empty()) continue;
         out.push_back("=" + name);
-        const platform::FileStamp& w = p.written;
-        out.push_back("@" + std::to_string(w.device) + " " + std::to_string(w.inode) + " " + std::to_string(w.size) +
-                      " " + std::to_string(w.modifiedNs) + " " + std::to_string(w.changedNs));
+        out.push_back("@" + StampText(p.written));
         if (p.seen != 0) out.push_back("!" + std::to_string(p.seen));
         for (const AnsiString& l : p.added) out.push_back("+" + l);
         for (const AnsiString& l : p.deleted) out.push_back("-" + l);
     }
+    keepState("pending", out);
+}
+
+void DataFolder::keepState(const AnsiString& name, const std::vector<AnsiString>& lines) {
     try {
-        platform::ReplaceWholeFile(state_ + "pending", platform::JoinLines(out));
+        if (!state_.empty()) platform::ReplaceWholeFile(state_ + name, platform::JoinLines(lines));
     } catch (const EFileError&) {
+        // Kept in memory for this run; the state folder is only a help.
     }
 }
 
@@ -368,7 +368,7 @@ bool DataFolder::replaceMerged(const AnsiString& file, const std::vector<AnsiStr
     return write;
 }
 
-bool DataFolder::mergeGroupCopy(const AnsiString& original, const AnsiString& copy) {
+bool DataFolder::mergeGroupCopy(const AnsiString& original, const AnsiString& copy, bool mine) {
     // Ours, theirs and the last version this machine saw; without one,
     // every line of either. Theirs goes to the group it is a version of.
     platform::FileStamp stamp;
@@ -378,7 +378,7 @@ bool DataFolder::mergeGroupCopy(const AnsiString& original, const AnsiString& co
     const std::vector<AnsiString> theirs = readLines(dir_ + copy, stamp, false);
     const auto kept = file == dir_ + original ? base(original) : std::nullopt;
     std::vector<AnsiString> merged = kept ? MergeLines(*kept, ours, theirs) : UnionLines(ours, theirs);
-    if (kept && copyMine_) {
+    if (kept && mine) {
         // The copy is this machine's last version, perhaps older than the
         // base (versions read from outside since it was written): what it
         // lacks of the base is no deletion of its own. The other's version
@@ -497,7 +497,7 @@ void DataFolder::RestoreSeen(const AnsiString& path, const Seen& seen) {
     k.hasLines = seen.bytes != nullptr;
 }
 
-bool DataFolder::copyIsMine(const AnsiString& original, const AnsiString& copy) {
+DataFolder::CopyTurn DataFolder::copyTurn(const AnsiString& original, const AnsiString& copy) {
     // Two computers merging one copy at once each write a merge of their
     // own, and the engine makes a conflict of those. The engine keeps the
     // version that lost under the copy's name on the computer that wrote
@@ -505,7 +505,7 @@ bool DataFolder::copyIsMine(const AnsiString& original, const AnsiString& copy) 
     // merges it at once; the other only once it has stood a while (the
     // first may not be running).
     const platform::FileStamp stamp = platform::StampOf(dir_ + copy);
-    if (!stamp.exists) return false;
+    if (!stamp.exists) return CopyTurn::Wait;
     const auto same = [&](platform::FileStamp written) {
         written.changedNs = stamp.changedNs; // a rename changes it
         return written.exists && written == stamp;
@@ -519,17 +519,16 @@ bool DataFolder::copyIsMine(const AnsiString& original, const AnsiString& copy) 
         (kept != written_.end() && std::any_of(kept->second.begin(), kept->second.end(), same)) ||
         std::any_of(pending_.begin(), pending_.end(), [&](const auto& p) { return same(p.second.written); });
     loadUnsettled();
-    copyMine_ = mine;
     if (mine) {
         if (unsettled_.erase(copy)) saveUnsettled();
-        return true;
+        return CopyTurn::Mine;
     }
     const auto [since, fresh] = unsettled_.emplace(copy, now());
     if (fresh) saveUnsettled();
-    if (now() - since->second < RepairSeconds) return false;
+    if (now() - since->second < RepairSeconds) return CopyTurn::Wait;
     unsettled_.erase(since);
     saveUnsettled();
-    return true;
+    return CopyTurn::Theirs;
 }
 
 void DataFolder::Moved(const AnsiString& from, const AnsiString& to) {
@@ -601,9 +600,10 @@ DataFolder::SyncChanges DataFolder::MergeSyncedCopies() {
         if (!original || *original == "ALIAS") continue;
         try {
             if (GroupNumber(*original) > 0) {
-                if (synced_ && !state_.empty() && !copyIsMine(*original, name)) continue;
+                const CopyTurn turn = synced_ && !state_.empty() ? copyTurn(*original, name) : CopyTurn::Theirs;
+                if (turn == CopyTurn::Wait) continue;
                 if (synced_ && mergeGroupCopyByName(*original, name, changes)) continue;
-                if (mergeGroupCopy(*original, name)) changes.groupFiles.insert(lastMerged_);
+                if (mergeGroupCopy(*original, name, turn == CopyTurn::Mine)) changes.groupFiles.insert(lastMerged_);
             } else if (*original == "NASTAV.ANO" || *original == "NASTAV1.ANO" || *original == groups::JournalName ||
                        *original == "brevalo.lock") {
                 // This machine's own settings and journal hold.

@@ -207,16 +207,23 @@ TEST_F(SyncTest, OwnChangesFollowAGroupRenamedElsewhere) {
 // Both computers merging one conflict copy at once would each write a merge
 // of their own. The computer whose version the copy holds (the engine
 // renamed its file) merges it at once; the other gives it a while first.
+// That own version can be older than the base: the other computer's
+// version, which won, may be read (the list shown) before the look at the
+// copies. What the copy lacks of it is no deletion here.
 TEST_F(SyncTest, AConflictCopyIsMergedAtOnceOnlyByTheComputerWhoseVersionItHolds) {
-    startSynced({{"G", "g1\r\n"}});
-    seen("velpar1.txt");
-    data.SaveLines(data.GroupFile(0), {"g1", "mine"});
     const std::string copy = "velpar1.sync-conflict-20261225-101010-ABCDEFG.txt";
-    ASSERT_TRUE(QFile::rename(QString::fromStdString(in("velpar1.txt")), QString::fromStdString(in(copy))));
-    write(in("velpar1.txt"), "g1\r\ntheirs\r\n");
-    data.MergeSyncedCopies();
-    EXPECT_FALSE(exists(copy));
-    EXPECT_EQ(read(in("velpar1.txt")), "g1\r\ntheirs\r\nmine\r\n");
+    for (const bool winnerRead : {false, true}) {
+        SCOPED_TRACE(winnerRead ? "the winner read first" : "the copy looked at first");
+        startSynced({{"G", "g1\r\n"}});
+        seen("velpar1.txt");
+        data.SaveLines(data.GroupFile(0), {"g1", "mine"});
+        ASSERT_TRUE(QFile::rename(QString::fromStdString(in("velpar1.txt")), QString::fromStdString(in(copy))));
+        write(in("velpar1.txt"), "g1\r\ntheirs\r\n");
+        if (winnerRead) seen("velpar1.txt");
+        data.MergeSyncedCopies();
+        EXPECT_FALSE(exists(copy));
+        EXPECT_EQ(read(in("velpar1.txt")), "g1\r\ntheirs\r\nmine\r\n");
+    }
 
     // The other computer's version as the copy, come through the engine.
     seen("velpar1.txt");
@@ -228,22 +235,6 @@ TEST_F(SyncTest, AConflictCopyIsMergedAtOnceOnlyByTheComputerWhoseVersionItHolds
     data.MergeSyncedCopies();
     EXPECT_FALSE(exists(copy));
     EXPECT_EQ(read(in("velpar1.txt")), "g1\r\ntheirs\r\nmine\r\nmore\r\n");
-}
-
-// This machine's own version in a conflict copy can be older than the base:
-// the other computer's version, which won, was read (the list shown) before
-// the look at the copies. What the copy lacks of it is no deletion here.
-TEST_F(SyncTest, AnOwnCopyOlderThanTheBaseDeletesNothing) {
-    startSynced({{"G", "g1\r\n"}});
-    seen("velpar1.txt");
-    data.SaveLines(data.GroupFile(0), {"g1", "mine"});
-    const std::string copy = "velpar1.sync-conflict-20261225-101010-ABCDEFG.txt";
-    ASSERT_TRUE(QFile::rename(QString::fromStdString(in("velpar1.txt")), QString::fromStdString(in(copy))));
-    write(in("velpar1.txt"), "g1\r\ntheirs\r\n");
-    seen("velpar1.txt");
-    data.MergeSyncedCopies();
-    EXPECT_FALSE(exists(copy));
-    EXPECT_EQ(read(in("velpar1.txt")), "g1\r\ntheirs\r\nmine\r\n");
 }
 
 // A group deleted elsewhere while this machine saved into it: the save

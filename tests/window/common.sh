@@ -199,6 +199,51 @@ escape_ends_program() {
     expect_end "Escape"
 }
 
+# DATA in the work directory with one group "A" of one record.
+one_group_data() {
+    local d="$WORK/run/DATA"
+    mkdir -p "$d"
+    printf 'A\r\n' >"$d/ALIAS"
+    printf '1' >"$d/NASTAV1.ANO"
+    printf '0 0' >"$d/NASTAV.ANO"
+    printf 'r1\r\n' >"$d/velpar1.txt"
+}
+
+# The windows named exactly $1 (compared whole, not as a pattern: the
+# title's letters outside ASCII do not match in xdotool's patterns).
+windows_named() {
+    local w
+    for w in $(xdotool search --name . 2>/dev/null || true); do
+        [ "$(xdotool getwindowname "$w" 2>/dev/null || true)" = "$1" ] && echo "$w"
+    done
+    return 0
+}
+
+# "Tlačiť všetko" clicked: sets DIALOG to the print dialog ("Tlačiť"), or
+# fails saying $1.
+open_print_dialog() {
+    focus_window
+    xdotool mousemove --window "$WIN" 546 198 click 1 # "Tlačiť všetko"
+    DIALOG=""
+    for _ in $(seq 1 100); do
+        DIALOG="$(windows_named 'Tlačiť' | head -n 1)"
+        [ -n "$DIALOG" ] && return 0
+        sleep 0.1
+    done
+    fail "$1"
+}
+
+# Escape in the print dialog closes it.
+escape_closes_print_dialog() {
+    xdotool windowfocus --sync "$DIALOG" 2>/dev/null || true
+    xdotool key Escape
+    for _ in $(seq 1 50); do
+        [ -z "$(windows_named 'Tlačiť')" ] && return 0
+        sleep 0.1
+    done
+    fail "Escape did not close the print dialog"
+}
+
 # Gives the keyboard focus to the window (no window manager here).
 focus_window() {
     xdotool windowfocus --sync "$WIN" 2>/dev/null || xdotool windowfocus "$WIN" || true

@@ -24,42 +24,14 @@ fi
 readelf -d "$module" | grep -q 'libQt6PrintSupport' || fail "the module does not link Qt PrintSupport"
 ok "Qt PrintSupport is the module's, not the program's"
 
-D="$WORK/run/DATA"
-mkdir -p "$D"
-printf 'A\r\n' >"$D/ALIAS"
-printf '1' >"$D/NASTAV1.ANO"
-printf '0 0' >"$D/NASTAV.ANO"
-printf 'r1\r\n' >"$D/velpar1.txt"
+one_group_data
 
 start_xvfb
 unset LC_ALL LC_MESSAGES
 { export LANG=sk_SK.UTF-8; } 2>/dev/null
 start_program "$P/bin/brevalo"
 wait_for_window
-# The windows named exactly $1.
-named() {
-    local w
-    for w in $(xdotool search --name . 2>/dev/null || true); do
-        [ "$(xdotool getwindowname "$w" 2>/dev/null || true)" = "$1" ] && echo "$w"
-    done
-    return 0
-}
-
-focus_window
-xdotool mousemove --window "$WIN" 546 198 click 1 # "Tlačiť všetko"
-dialog=""
-for _ in $(seq 1 100); do
-    dialog="$(named 'Tlačiť' | head -n 1)"
-    [ -n "$dialog" ] && break
-    sleep 0.1
-done
-[ -n "$dialog" ] || fail "no print dialog from the installed program"
+open_print_dialog "no print dialog from the installed program"
 ok "the installed program opens the print dialog"
-xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-xdotool key Escape
-for _ in $(seq 1 50); do
-    [ -z "$(named 'Tlačiť')" ] && break
-    sleep 0.1
-done
-[ -z "$(named 'Tlačiť')" ] || fail "Escape did not close the print dialog"
+escape_closes_print_dialog
 escape_ends_program
