@@ -216,6 +216,33 @@ void DataFolder::noteWritten(const AnsiString& path, const platform::FileStamp& 
     keepState("written", out);
 }
 
+void DataFolder::supersede(const std::vector<const std::vector<AnsiString>*>& versions) {
+    if (!synced_ || state_.empty()) return;
+    loadSuperseded();
+    bool added = false;
+    for (const std::vector<AnsiString>* lines : versions) {
+        const AnsiString d = names::LinesDigest(*lines);
+        if (std::find(superseded_.begin(), superseded_.end(), d) != superseded_.end()) continue;
+        superseded_.push_back(d);
+        added = true;
+    }
+    if (!added) return;
+    if (superseded_.size() > 512) superseded_.erase(superseded_.begin(), superseded_.end() - 512);
+    keepState("superseded", superseded_);
+}
+
+void DataFolder::loadSuperseded() {
+    if (supersededLoaded_) return;
+    supersededLoaded_ = true;
+    if (const auto kept = keptLines(state_ + "superseded")) superseded_ = *kept;
+}
+
+bool DataFolder::isSuperseded(const std::vector<AnsiString>& lines) {
+    if (!synced_ || state_.empty()) return false;
+    loadSuperseded();
+    return std::find(superseded_.begin(), superseded_.end(), names::LinesDigest(lines)) != superseded_.end();
+}
+
 platform::SharedLines DataFolder::LoadShared(const AnsiString& path, bool keep) {
     Loaded loaded = readForLoad(path);
     accept(path, loaded, keep);
@@ -310,6 +337,7 @@ std::optional<std::vector<AnsiString>> DataFolder::SaveLineViews(const AnsiStrin
         // Another program's save can come at any moment: before the write
         // and in the moment before the rename. A group file then gets this
         // change applied to it as it is; a few such rounds at most.
+        std::vector<AnsiString> mergedWith; // the other program's version merged into this save
         for (int round = 0;; ++round) {
             const bool changed = before && platform::StampOf(path) != known_[path].stamp;
             if (changed && mergeable) {
@@ -317,6 +345,7 @@ std::optional<std::vector<AnsiString>> DataFolder::SaveLineViews(const AnsiStrin
                 const std::vector<AnsiString> theirs =
                     now.exists ? readLines(path, now, false) : std::vector<AnsiString>{};
                 merged = MergeLines(before->lines(), std::vector<AnsiString>(lines.begin(), lines.end()), theirs);
+                mergedWith = theirs;
                 known_[path].stamp = now;
             }
             const AnsiString file = resolve(path);
@@ -337,7 +366,14 @@ std::optional<std::vector<AnsiString>> DataFolder::SaveLineViews(const AnsiStrin
                 const std::vector<AnsiString> written =
                     merged ? *merged : std::vector<AnsiString>(lines.begin(), lines.end());
                 if (isGroupFile(path)) {
+                    // What this save was made from is gone past.
+                    const std::vector<AnsiString> from = mergeable ? before->lines() : std::vector<AnsiString>{};
+                    std::vector<const std::vector<AnsiString>*> pastVersions;
+                    if (mergeable) pastVersions.push_back(&from);
+                    if (merged) pastVersions.push_back(&mergedWith);
+                    supersede(pastVersions);
                     const AnsiString name = groupSavedFor(path);
+                    noteSavedFor(written, name);
                     notePending(name, path, before && before->hasLines ? before->lines() : std::vector<AnsiString>{},
                                 std::vector<AnsiString>(lines.begin(), lines.end()));
                     keepByName(name, written);

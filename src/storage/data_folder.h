@@ -315,6 +315,34 @@ private:
     void loadWritten();
     void noteWritten(const AnsiString& path, const platform::FileStamp& stamp);
     std::vector<AnsiString> readLines(const AnsiString& path, platform::FileStamp& stamp, bool notify);
+    // Versions of group files this machine went past (it wrote a later
+    // version made from each), by digest, the last few hundred kept: a
+    // conflict copy that holds one is old news, whatever it lacks.
+    // The group each of this machine's last writes of a group file was for
+    // ("DIGEST NAME", the digest of its lines), kept in DATA as
+    // brevalo.<machine>.saves, which the engine brings to the other
+    // computers: a version under another number, or beyond the names, is
+    // told by the computer that wrote it.
+    std::vector<AnsiString> savedFor_;
+    bool savedForLoaded_ = false;
+    struct Notes {
+        platform::FileStamp stamp;
+        std::multimap<AnsiString, AnsiString> byDigest;
+    };
+    mutable std::map<AnsiString, Notes> notes_; // every computer's, as last read
+    void noteSavedFor(const std::vector<AnsiString>& lines, const AnsiString& name);
+    // A group file written whole, and noted as the group's the names now
+    // give that number.
+    void writeGroup(const AnsiString& file, const std::vector<AnsiString>& lines);
+    // The group a computer wrote these lines for; "" where none did, or
+    // several did.
+    AnsiString writtenFor(const std::vector<AnsiString>& lines) const;
+    std::vector<AnsiString> superseded_;
+    bool supersededLoaded_ = false;
+    void loadSuperseded();
+    void supersede(const std::vector<const std::vector<AnsiString>*>& versions);
+    bool isSuperseded(const std::vector<AnsiString>& lines);
+    bool wentPast(const AnsiString& copy); // such a copy: removed
     // The file's bytes cut to whole lines within the limit and at a NUL;
     // `damaged` gets the whole content where it holds a NUL.
     platform::SharedBytes readBytes(const AnsiString& path, platform::FileStamp& stamp, bool& whole,

@@ -138,7 +138,7 @@ void DataFolder::repairMisplaced(const std::vector<AnsiString>& groupNames, Sync
                     return Without(known, g).empty();
                 });
                 const std::vector<AnsiString> both = doubtful ? lines : UnionLines(known, lines);
-                platform::ReplaceWholeFile(resolve(file), platform::JoinLines(both));
+                writeGroup(file, both);
                 remember(file, platform::StampOf(file), &both, false);
                 keepByName(name, both);
                 changes.groupFiles.insert(file);
@@ -161,13 +161,13 @@ void DataFolder::repairMisplaced(const std::vector<AnsiString>& groupNames, Sync
                 // adds; the rest is the other's.
                 const std::vector<AnsiString> joined = UnionLines(theirs, Without(lines, own));
                 if (joined != theirs) {
-                    platform::ReplaceWholeFile(resolve(ownerFile), platform::JoinLines(joined));
+                    writeGroup(ownerFile, joined);
                     remember(ownerFile, platform::StampOf(ownerFile), &joined, false);
                     changes.groupFiles.insert(ownerFile);
                 }
             }
             const std::vector<AnsiString> back = UnionLines(known, own);
-            platform::ReplaceWholeFile(resolve(file), platform::JoinLines(back));
+            writeGroup(file, back);
             remember(file, platform::StampOf(file), &back, false);
             changes.groupFiles.insert(file);
             unsettled_.erase(name);
@@ -264,7 +264,7 @@ void DataFolder::dropWentLines(const std::vector<AnsiString>& groupNames, SyncCh
             const size_t had = lines.size();
             std::erase_if(lines, [&](const AnsiString& l) { return went_.count(l) > 0; });
             if (lines.size() != had) {
-                platform::ReplaceWholeFile(resolve(file), platform::JoinLines(lines));
+                writeGroup(file, lines);
                 remember(file, platform::StampOf(file), &lines, true);
                 changes.groupFiles.insert(file);
             }
@@ -436,6 +436,52 @@ std::vector<AnsiString> recordKeys(const std::vector<AnsiString>& v) {
 
 } // namespace
 
+void DataFolder::noteSavedFor(const std::vector<AnsiString>& lines, const AnsiString& name) {
+    if (!synced_ || state_.empty() || lines.empty() || name.empty()) return;
+    const AnsiString file = dir_ + "brevalo." + MachineId() + ".saves";
+    if (!savedForLoaded_) {
+        savedForLoaded_ = true;
+        if (const auto kept = keptLines(file)) savedFor_ = *kept;
+    }
+    const AnsiString line = names::LinesDigest(lines) + " " + name;
+    if (!savedFor_.empty() && savedFor_.back() == line) return;
+    std::erase(savedFor_, line);
+    savedFor_.push_back(line);
+    if (savedFor_.size() > 200) savedFor_.erase(savedFor_.begin(), savedFor_.end() - 200);
+    try {
+        writeGroup(file, savedFor_);
+    } catch (const EFileError&) {
+        // Only a help to the other computers.
+    }
+}
+
+void DataFolder::writeGroup(const AnsiString& file, const std::vector<AnsiString>& lines) {
+    platform::ReplaceWholeFile(resolve(file), platform::JoinLines(lines));
+    noteSavedFor(lines, groupNameOf(file));
+}
+
+AnsiString DataFolder::writtenFor(const std::vector<AnsiString>& lines) const {
+    if (!synced_ || state_.empty() || lines.empty()) return {};
+    const AnsiString digest = names::LinesDigest(lines);
+    std::set<AnsiString> found;
+    for (const AnsiString& name : platform::FileNamesIn(dir_)) {
+        if (name.compare(0, 8, "brevalo.") != 0 || name.size() < 14 || name.compare(name.size() - 6, 6, ".saves") != 0)
+            continue;
+        const platform::FileStamp stamp = platform::StampOf(dir_ + name);
+        Notes& n = notes_[name];
+        if (!(n.stamp == stamp)) {
+            n.stamp = stamp;
+            n.byDigest.clear();
+            if (const auto kept = keptLines(dir_ + name))
+                for (const AnsiString& l : *kept)
+                    if (l.size() > 17 && l[16] == ' ') n.byDigest.emplace(l.substr(0, 16), l.substr(17));
+        }
+        const auto [from, to] = n.byDigest.equal_range(digest);
+        for (auto it = from; it != to; ++it) found.insert(it->second);
+    }
+    return found.size() == 1 ? *found.begin() : AnsiString();
+}
+
 bool DataFolder::holdsItsGroup(const AnsiString& path, const std::vector<AnsiString>& lines, bool keep) {
     if (!synced_ || state_.empty() || !isGroupFile(path)) return true;
     const std::vector<AnsiString> groupNames = currentNames();
@@ -447,6 +493,10 @@ bool DataFolder::holdsItsGroup(const AnsiString& path, const std::vector<AnsiStr
     const std::vector<AnsiString> known = knownByName(name).value_or(std::vector<AnsiString>{});
     const std::vector<AnsiString> expected = expectedOf(name, known);
     bool holds = true;
+    // The computer that wrote these lines noted the group they were for.
+    const AnsiString by = writtenFor(lines);
+    const bool told = !by.empty() && std::count(groupNames.begin(), groupNames.end(), by) == 1;
+    if (told) holds = by == name;
     // A missing or empty file of a group that had lines is the engine
     // between its two renames of a conflict, a move still arriving, or
     // another group's empty file brought ahead of the names (a new group
@@ -454,7 +504,7 @@ bool DataFolder::holdsItsGroup(const AnsiString& path, const std::vector<AnsiStr
     // deletion set aside (its journal is there) is merged back by the
     // deletion's undo, so a save there goes ahead.
     if (lines.empty() && !expected.empty() && !platform::FileExists(dir_ + groups::JournalName)) holds = false;
-    if (!lines.empty()) {
+    if (!lines.empty() && !told) {
         const size_t shared = sharedLines(expected, lines);
         if (!expected.empty()) {
             holds = shared * 2 >= expected.size();
@@ -477,7 +527,7 @@ bool DataFolder::holdsItsGroup(const AnsiString& path, const std::vector<AnsiStr
     if (!holds) {
         const auto [since, fresh] = unsettled_.emplace(name, now());
         if (fresh) saveUnsettled();
-        if (now() - since->second < SettleSeconds) return false;
+        if (told || now() - since->second < SettleSeconds) return false;
         // So long: another computer changed the group itself that much,
         // unless its lines are more another group's (or a deleted one's)
         // than this one's; such a file is put right instead.
@@ -535,8 +585,12 @@ bool DataFolder::ofGoneGroup(const std::vector<AnsiString>& lines, const std::ve
 AnsiString DataFolder::groupOfLines(const std::vector<AnsiString>& lines, const std::vector<AnsiString>& groupNames,
                                     const AnsiString& fallback) const {
     // The group whose lines, as this machine last knew them by its name,
-    // `lines` hold the most of; `fallback` unless another holds more.
+    // `lines` hold the most of; `fallback` unless another holds more. The
+    // group the computer that wrote them noted first.
     if (lines.empty()) return fallback;
+    if (const AnsiString by = writtenFor(lines);
+        !by.empty() && std::count(groupNames.begin(), groupNames.end(), by) == 1)
+        return by;
     std::vector<AnsiString> names{fallback};
     for (const AnsiString& name : std::set<AnsiString>(groupNames.begin(), groupNames.end()))
         if (name != fallback && std::count(groupNames.begin(), groupNames.end(), name) == 1) names.push_back(name);
@@ -645,7 +699,7 @@ bool DataFolder::mergeGroupCopyByName(const AnsiString& original, const AnsiStri
             platform::StampOf(file).exists ? readLines(file, stamp, false) : std::vector<AnsiString>{};
         const std::vector<AnsiString> merged = UnionLines(now, Without(*lines, own));
         if (merged != now) {
-            platform::ReplaceWholeFile(resolve(file), platform::JoinLines(merged));
+            writeGroup(file, merged);
             remember(file, platform::StampOf(file), &merged, false);
             changes.groupFiles.insert(file);
         }
@@ -658,6 +712,7 @@ bool DataFolder::mergeGroupCopyByName(const AnsiString& original, const AnsiStri
     }
     *forName = UnionLines(*forName, staying);
     if (replaceMerged(path, *forName, ours)) changes.groupFiles.insert(path);
+    supersede({&theirs});
     platform::DeleteFile(dir_ + copy);
     return true;
 }

@@ -69,4 +69,17 @@ inline std::vector<AnsiString> SecondsLines(const std::map<AnsiString, long long
     return out;
 }
 
+// A version's lines told by 16 hex digits: FNV-1a over the lines, the
+// same on every build and computer.
+inline AnsiString LinesDigest(const std::vector<AnsiString>& lines) {
+    unsigned long long h = 14695981039346656037ULL;
+    for (const AnsiString& l : lines) {
+        for (const char c : l) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+        h = (h ^ '\n') * 1099511628211ULL;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", h);
+    return text;
+}
+
 } // namespace storage::names

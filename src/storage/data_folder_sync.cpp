@@ -215,7 +215,8 @@ bool DataFolder::reconcile(const AnsiString& path, std::vector<AnsiString>& line
         return false;
     }
     it->second.seen = 0;
-    platform::ReplaceWholeFile(resolve(path), platform::JoinLines(fixed));
+    writeGroup(path, fixed);
+    supersede({&lines});
     lines = std::move(fixed);
     remember(path, platform::StampOf(path), &lines, true);
     it->second.written = platform::StampOf(path);
@@ -363,7 +364,10 @@ bool DataFolder::replaceMerged(const AnsiString& file, const std::vector<AnsiStr
     // The same lines in another order are left as they stand: both computers
     // writing them at once would only make the engine another conflict.
     const bool write = !SameLines(merged, ours);
-    if (write) platform::ReplaceWholeFile(resolve(file), platform::JoinLines(merged));
+    if (write) {
+        writeGroup(file, merged);
+        supersede({&ours});
+    }
     remember(file, platform::StampOf(file), write ? &merged : &ours, false);
     return write;
 }
@@ -382,8 +386,10 @@ bool DataFolder::mergeGroupCopy(const AnsiString& original, const AnsiString& co
         // The copy is this machine's last version, perhaps older than the
         // base (versions read from outside since it was written): what it
         // lacks of the base is no deletion of its own. The other's version
-        // with what this machine added to the base, less what it deleted
-        // and the other has not seen yet.
+        // with what this machine added to the base and what it changed and
+        // the other has not seen yet (the base can hold those already: a
+        // save here that merged the other's version counts as one from
+        // outside).
         std::map<AnsiString, long long> inBase, inOurs, added;
         for (const AnsiString& l : *kept) ++inBase[l];
         for (const AnsiString& l : ours) ++inOurs[l];
@@ -391,11 +397,18 @@ bool DataFolder::mergeGroupCopy(const AnsiString& original, const AnsiString& co
         for (const AnsiString& l : theirs)
             if (++added[l] > std::max(inBase[l], inOurs[l])) merged.push_back(l);
         loadPending();
-        if (const auto p = pending_.find(groupSavedFor(dir_ + original)); p != pending_.end())
+        if (const auto p = pending_.find(groupSavedFor(dir_ + original)); p != pending_.end()) {
+            std::map<AnsiString, long long> have;
+            for (const AnsiString& l : merged) ++have[l];
+            std::map<AnsiString, long long> want;
+            for (const AnsiString& l : p->second.added)
+                if (++want[l] > have[l]) merged.push_back(l);
             for (const AnsiString& l : p->second.deleted)
                 if (const auto at = std::find(merged.begin(), merged.end(), l); at != merged.end()) merged.erase(at);
+        }
     }
     const bool write = replaceMerged(file, merged, ours);
+    supersede({&theirs});
     platform::DeleteFile(dir_ + copy);
     lastMerged_ = file;
     return write;
@@ -495,6 +508,17 @@ void DataFolder::RestoreSeen(const AnsiString& path, const Seen& seen) {
     k.stamp = seen.stamp;
     k.bytes = seen.bytes;
     k.hasLines = seen.bytes != nullptr;
+}
+
+bool DataFolder::wentPast(const AnsiString& copy) {
+    // A version this machine made later ones from, brought back by the
+    // engine (a conflict it lost long ago, or its copy merged elsewhere):
+    // all it holds is in them, and what it lacks was added since.
+    if (!synced_ || state_.empty()) return false;
+    platform::FileStamp stamp;
+    if (!isSuperseded(readLines(dir_ + copy, stamp, false))) return false;
+    platform::DeleteFile(dir_ + copy);
+    return true;
 }
 
 DataFolder::CopyTurn DataFolder::copyTurn(const AnsiString& original, const AnsiString& copy) {
@@ -600,12 +624,15 @@ DataFolder::SyncChanges DataFolder::MergeSyncedCopies() {
         if (!original || *original == "ALIAS") continue;
         try {
             if (GroupNumber(*original) > 0) {
+                if (wentPast(name)) continue;
                 const CopyTurn turn = synced_ && !state_.empty() ? copyTurn(*original, name) : CopyTurn::Theirs;
                 if (turn == CopyTurn::Wait) continue;
                 if (synced_ && mergeGroupCopyByName(*original, name, changes)) continue;
                 if (mergeGroupCopy(*original, name, turn == CopyTurn::Mine)) changes.groupFiles.insert(lastMerged_);
             } else if (*original == "NASTAV.ANO" || *original == "NASTAV1.ANO" || *original == groups::JournalName ||
-                       *original == "brevalo.lock") {
+                       *original == "brevalo.lock" ||
+                       (original->compare(0, 8, "brevalo.") == 0 && original->size() > 14 &&
+                        original->compare(original->size() - 6, 6, ".saves") == 0)) {
                 // This machine's own settings and journal hold.
                 platform::DeleteFile(dir_ + name);
             }

@@ -4,6 +4,7 @@
 // group it holds, or with a group deleted.
 #include "core/sync_fixture.h"
 #include "groups/deletion_journal.h"
+#include "storage/data_folder_names.h"
 
 #include <gtest/gtest.h>
 
@@ -323,6 +324,47 @@ TEST_F(SyncTest, ASaveIntoAnEmptyGroupDeletedHereGoesWithIt) {
     EXPECT_FALSE(exists("velpar3.txt"));
     EXPECT_EQ(read(in("velpar1.txt")), "p1\r\n");
     EXPECT_EQ(read(in("velpar2.txt")), "d1\r\n");
+}
+
+// Each computer notes in DATA which group it wrote each version of a group
+// file for. A version whose lines tell no group (new records) is told by
+// that note: one the other computer saved under its numbering, left beyond
+// the names here, goes to its group, not to the one this machine's own
+// numbering had at that number for a moment; and one under another
+// group's number is not taken for that group's.
+TEST_F(SyncTest, AVersionIsToldByTheNoteOfTheComputerThatWroteIt) {
+    const auto note = [&](const std::string& line, const std::string& group) {
+        write(in("brevalo.OTHER.saves"), storage::names::LinesDigest({line}) + " " + group + "\r\n");
+    };
+    startSynced({{"P", "p1\r\n"}, {"Q", "q1\r\n"}});
+    write(in("ALIAS"), "P\r\nQ\r\nN\r\n");
+    write(in("velpar3.txt"), "");
+    data.MergeSyncedCopies();
+    for (const char* n : {"ALIAS", "velpar3.txt"}) seen(n);
+    // Here Q is deleted and M made third, then P deleted.
+    data.DeleteGroups(3, {1}, {"P", "N"}, false);
+    data.SaveLines(data.Alias(), {"P", "N", "M"});
+    data.SaveLines(data.GroupFile(2), {" m1             - into M"});
+    data.DeleteGroups(3, {0}, {"N", "M"}, false);
+
+    const std::string line = " n1             - into N";
+    note(line, "N");
+    write(in("velpar3.txt"), line + "\r\n");
+    for (int round = 0; round < 3; ++round) {
+        data.MergeSyncedCopies();
+        now += storage::DataFolder::SettleSeconds;
+    }
+    EXPECT_FALSE(exists("velpar3.txt"));
+    EXPECT_EQ(read(in("velpar1.txt")), line + "\r\n");
+    EXPECT_EQ(read(in("velpar2.txt")), " m1             - into M\r\n");
+
+    // M's file holding a version the other computer wrote for N.
+    const std::string other = " n2             - into N";
+    note(other, "N");
+    write(in("velpar2.txt"), other + "\r\n");
+    EXPECT_FALSE(data.HoldsItsGroup(data.GroupFile(1)));
+    note(other, "M");
+    EXPECT_TRUE(data.HoldsItsGroup(data.GroupFile(1)));
 }
 
 // A conflict while the names are on their way: the engine's winner under

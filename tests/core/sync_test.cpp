@@ -237,6 +237,58 @@ TEST_F(SyncTest, AConflictCopyIsMergedAtOnceOnlyByTheComputerWhoseVersionItHolds
     EXPECT_EQ(read(in("velpar1.txt")), "g1\r\ntheirs\r\nmine\r\nmore\r\n");
 }
 
+// A save here that merged the other computer's version, and that
+// computer's next version made without it (its own records edited): the
+// engine keeps the latter, this machine's version the copy. The other's
+// version is unlike the group as known here, yet this machine's add stays.
+TEST_F(SyncTest, AnOwnCopyOfAMergedSaveKeepsTheOwnChanges) {
+    const std::string copy = "velpar1.sync-conflict-20261225-101010-ABCDEFG.txt";
+    startSynced({{"G", "g1\r\no1\r\no2\r\n"}});
+    seen("velpar1.txt");
+    write(in("velpar1.txt"), "g1\r\no1\r\no2\r\no3\r\n");
+    data.SaveLines(data.GroupFile(0), {"g1", "o1", "o2", "mine"});
+    ASSERT_EQ(read(in("velpar1.txt")), "g1\r\no1\r\no2\r\no3\r\nmine\r\n");
+    ASSERT_TRUE(QFile::rename(QString::fromStdString(in("velpar1.txt")), QString::fromStdString(in(copy))));
+    write(in("velpar1.txt"), "g1\r\no1 edited\r\no2 edited\r\no3 edited\r\n");
+    data.MergeSyncedCopies();
+    EXPECT_FALSE(exists(copy));
+    EXPECT_EQ(read(in("velpar1.txt")), "g1\r\no1 edited\r\no2 edited\r\no3 edited\r\nmine\r\n");
+}
+
+// The engine can bring back as a conflict copy a version of a group that
+// this machine has long gone past (it made later versions from it): what
+// that version lacks was added since, not deleted there. A copy of a
+// version it never went past still counts as the other's.
+TEST_F(SyncTest, AConflictCopyOfAVersionThisMachineWentPastChangesNothing) {
+    const std::string copy = "velpar1.sync-conflict-20261225-101010-ABCDEFG.txt";
+    startSynced({{"G", "g1\r\n"}});
+    seen("velpar1.txt");
+    data.SaveLines(data.GroupFile(0), {"g1", "a"});
+    data.SaveLines(data.GroupFile(0), {"g1", "a", "b"});
+    // The other computer's version, holding both, stands long enough for
+    // this machine's adds to count as seen there.
+    write(in("velpar1.txt"), "g1\r\na\r\nb\r\ntheirs\r\n");
+    seen("velpar1.txt");
+    for (int round = 0; round < 3; ++round) {
+        data.MergeSyncedCopies();
+        now += storage::DataFolder::SettleSeconds;
+    }
+    const struct {
+        const char* what;
+        std::string copy, merged;
+    } cases[] = {
+        {"the first save's version", "g1\r\na\r\n", "g1\r\na\r\nb\r\ntheirs\r\n"},
+        {"the version first seen", "g1\r\n", "g1\r\na\r\nb\r\ntheirs\r\n"},
+        {"a version never seen here", "g1\r\na\r\ntheirs\r\n", "g1\r\na\r\ntheirs\r\n"},
+    };
+    for (const auto& c : cases) {
+        write(in(copy), c.copy);
+        mergeCopies();
+        EXPECT_FALSE(exists(copy)) << c.what;
+        EXPECT_EQ(read(in("velpar1.txt")), c.merged) << c.what;
+    }
+}
+
 // A group deleted elsewhere while this machine saved into it: the save
 // goes with the group, the user is told so once, it does not come back in
 // another group's version from outside, and a new group of that name made
