@@ -23,6 +23,11 @@
 
 namespace storage {
 
+// What the merges of a synced DATA decide, a line each, where a test tool
+// wants to follow them (empty: nothing is made of it).
+extern std::function<void(const std::string&)> SyncTrace;
+std::string TraceKeys(const std::vector<AnsiString>& lines); // each line's first word
+
 class DataFolder {
 public:
     // A group file larger than this opens read-only, its first part shown.

@@ -112,6 +112,9 @@ void DataFolder::repairMisplaced(const std::vector<AnsiString>& groupNames, Sync
             if (holdsItsGroup(file, lines, false)) continue;
             if (now() - unsettled_[name] < RepairSeconds) continue;
             const AnsiString owner = groupOfLines(lines, groupNames, name);
+            if (SyncTrace)
+                SyncTrace("misplaced " + names::NameOf(file) + " of " + name + " lines=" + TraceKeys(lines) +
+                          " owner " + owner);
             // A few of another group's lines: not moved for them.
             if (!owner.empty() && owner != name && !mostlyOf(owner, lines)) continue;
             const std::vector<AnsiString> known = knownByName(name).value_or(std::vector<AnsiString>{});
@@ -527,6 +530,9 @@ bool DataFolder::holdsItsGroup(const AnsiString& path, const std::vector<AnsiStr
     if (!holds) {
         const auto [since, fresh] = unsettled_.emplace(name, now());
         if (fresh) saveUnsettled();
+        if (fresh && SyncTrace)
+            SyncTrace("not held " + names::NameOf(path) + " of " + name + " lines=" + TraceKeys(lines) +
+                      (told ? " noted for " + by : AnsiString()));
         if (told || now() - since->second < SettleSeconds) return false;
         // So long: another computer changed the group itself that much,
         // unless its lines are more another group's (or a deleted one's)
@@ -675,6 +681,9 @@ bool DataFolder::mergeGroupCopyByName(const AnsiString& original, const AnsiStri
         if (fresh) saveUnsettled();
         if (now() - since->second < SettleSeconds) return true;
     }
+    if (SyncTrace)
+        SyncTrace("copy " + copy + " of " + name + ": ours=" + TraceKeys(ours) + " in " + oursIn +
+                  ", theirs=" + TraceKeys(theirs) + " in " + theirsIn);
     if (oursIn == name && theirsIn == name) return false; // both the group's: merged as such
     const auto fileOf = [&](const AnsiString& group) {
         const auto other = std::find(groupNames.begin(), groupNames.end(), group);

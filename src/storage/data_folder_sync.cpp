@@ -22,6 +22,19 @@
 
 namespace storage {
 
+std::function<void(const std::string&)> SyncTrace;
+
+std::string TraceKeys(const std::vector<AnsiString>& lines) {
+    // Each line's first word: a record's key.
+    std::string out;
+    for (const AnsiString& l : lines) {
+        const size_t from = l.find_first_not_of(' ');
+        if (from == AnsiString::npos) continue;
+        out += l.substr(from, l.find(' ', from) - from) + ",";
+    }
+    return out;
+}
+
 using names::GroupNumber;
 using names::NameOf;
 using names::ParseStamp;
@@ -215,6 +228,7 @@ bool DataFolder::reconcile(const AnsiString& path, std::vector<AnsiString>& line
         return false;
     }
     it->second.seen = 0;
+    if (SyncTrace) SyncTrace("own changes again " + NameOf(path) + " for " + name + " onto=" + TraceKeys(lines));
     writeGroup(path, fixed);
     supersede({&lines});
     lines = std::move(fixed);
@@ -407,6 +421,10 @@ bool DataFolder::mergeGroupCopy(const AnsiString& original, const AnsiString& co
                 if (const auto at = std::find(merged.begin(), merged.end(), l); at != merged.end()) merged.erase(at);
         }
     }
+    if (SyncTrace)
+        SyncTrace("copy " + copy + " -> " + NameOf(file) + (mine ? " mine" : "") + " ours=" + TraceKeys(ours) +
+                  " theirs=" + TraceKeys(theirs) + " base=" + (kept ? TraceKeys(*kept) : "-") +
+                  " merged=" + TraceKeys(merged));
     const bool write = replaceMerged(file, merged, ours);
     supersede({&theirs});
     platform::DeleteFile(dir_ + copy);
@@ -486,6 +504,7 @@ bool DataFolder::mergeOrphan(int number, const std::vector<AnsiString>& groupNam
     if (!synced_ && targetBase && *targetBase == ours && !(orphanBase && *orphanBase == ours)) return false;
     const std::vector<AnsiString> merged =
         orphanBase ? MergeLines(*orphanBase, ours, theirs) : UnionLines(ours, theirs);
+    if (SyncTrace) SyncTrace("left behind " + orphan + " -> " + NameOf(targetFile) + " lines=" + TraceKeys(theirs));
     const bool write = replaceMerged(targetFile, merged, ours);
     platform::DeleteFile(dir_ + orphan);
     moveBase(orphan, {});
@@ -517,6 +536,7 @@ bool DataFolder::wentPast(const AnsiString& copy) {
     if (!synced_ || state_.empty()) return false;
     platform::FileStamp stamp;
     if (!isSuperseded(readLines(dir_ + copy, stamp, false))) return false;
+    if (SyncTrace) SyncTrace("gone past " + copy);
     platform::DeleteFile(dir_ + copy);
     return true;
 }

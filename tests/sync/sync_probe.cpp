@@ -89,6 +89,20 @@ void Trace(const char* from, const char* to) {
     }
 }
 
+// The same file also gets what the merges decided, "note:" before it.
+void TraceNote(const std::string& text) {
+    static const char* file = std::getenv("SYNC_TRACE");
+    if (!file) return;
+    if (FILE* out = std::fopen(file, "a")) {
+        std::fprintf(out, "%lld %d [%s] note: %s\n",
+                     static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                std::chrono::system_clock::now().time_since_epoch())
+                                                .count()),
+                     static_cast<int>(getpid()), traceOp.c_str(), text.c_str());
+        std::fclose(out);
+    }
+}
+
 // The operation stops; its message is shown like any other error.
 [[noreturn]] void Missing(const std::string& what) {
     status = 4;
@@ -208,6 +222,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!QDir::setCurrent(QString::fromLocal8Bit(argv[1]))) return 2;
     TApplication app(argc, argv);
+    storage::SyncTrace = TraceNote;
     platform::testing::MessageSink = [&](const AnsiString& m) {
         const QString text = platform::ToQt(m);
         std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
