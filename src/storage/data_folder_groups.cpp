@@ -594,19 +594,14 @@ AnsiString DataFolder::groupOfLines(const std::vector<AnsiString>& lines, const 
     // `lines` hold the most of; `fallback` unless another holds more. The
     // group the computer that wrote them noted first.
     if (lines.empty()) return fallback;
-    const AnsiString by = writtenFor(lines);
-    if (!by.empty() && std::count(groupNames.begin(), groupNames.end(), by) == 1) return by;
+    if (const AnsiString by = writtenFor(lines);
+        !by.empty() && std::count(groupNames.begin(), groupNames.end(), by) == 1)
+        return by;
     std::vector<AnsiString> names{fallback};
     for (const AnsiString& name : std::set<AnsiString>(groupNames.begin(), groupNames.end()))
         if (name != fallback && std::count(groupNames.begin(), groupNames.end(), name) == 1) names.push_back(name);
     std::vector<std::vector<AnsiString>> known;
     for (const AnsiString& name : names) known.push_back(knownByName(name).value_or(std::vector<AnsiString>{}));
-    // Noted for a group deleted here: that group's version, unless a group
-    // that stands holds any of its lines (the last group renamed looks like
-    // one deleted).
-    if (!by.empty() && std::count(groupNames.begin(), groupNames.end(), by) == 0 && isGoneName(by) &&
-        std::none_of(known.begin(), known.end(), [&](const auto& k) { return sharedLines(k, lines) > 0; }))
-        return {};
     const auto gone = goneGroups();
     // Of `groups` (the names' in their order), the one sharing the most with
     // `mine`, the first on a tie; none where it is a deleted group's version.

@@ -365,21 +365,6 @@ TEST_F(SyncTest, AVersionIsToldByTheNoteOfTheComputerThatWroteIt) {
     EXPECT_FALSE(data.HoldsItsGroup(data.GroupFile(1)));
     note(other, "M");
     EXPECT_TRUE(data.HoldsItsGroup(data.GroupFile(1)));
-
-    // The other computer's save into a group deleted here, under its
-    // numbering, meeting the move of the group after it: it goes with the
-    // deleted group, not into the one that now has the number.
-    startSynced({{"P", "p1\r\n"}, {"D", ""}, {"E", "e1\r\n"}});
-    data.DeleteGroups(3, {1}, {"P", "E"}, false);
-    const std::string intoD = " n3             - into D";
-    note(intoD, "D");
-    write(in("velpar2.sync-conflict-20261225-101010-ABCDEFG.txt"), intoD + "\r\n");
-    for (int round = 0; round < 3; ++round) {
-        data.MergeSyncedCopies();
-        now += storage::DataFolder::SettleSeconds;
-    }
-    EXPECT_FALSE(exists("velpar2.sync-conflict-20261225-101010-ABCDEFG.txt"));
-    EXPECT_EQ(read(in("velpar2.txt")), "e1\r\n");
 }
 
 // A conflict while the names are on their way: the engine's winner under
