@@ -267,7 +267,9 @@ void DataFolder::dropWentLines(const std::vector<AnsiString>& groupNames, SyncCh
             const size_t had = lines.size();
             std::erase_if(lines, [&](const AnsiString& l) { return went_.count(l) > 0; });
             if (lines.size() != had) {
-                writeGroup(file, lines);
+                // Not noted for the group of this number: the version may
+                // be another group's, and taking lines out does not say.
+                platform::ReplaceWholeFile(resolve(file), platform::JoinLines(lines));
                 remember(file, platform::StampOf(file), &lines, true);
                 changes.groupFiles.insert(file);
             }

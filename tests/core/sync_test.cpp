@@ -307,6 +307,14 @@ TEST_F(SyncTest, OwnChangesToAGroupDeletedElsewhereGoWithItAndTheUserIsTold) {
     data.MergeSyncedCopies();
     EXPECT_EQ(told.size(), 1u) << "told once";
 
+    // X's version come late under D's number: the line goes again, and
+    // what is left is not taken for D's for that.
+    write(in("velpar2.txt"), "x1\r\n mine            - saved here\r\n");
+    data.MergeSyncedCopies();
+    EXPECT_EQ(read(in("velpar2.txt")), "x1\r\n");
+    EXPECT_FALSE(data.HoldsItsGroup(data.GroupFile(1)));
+    write(in("velpar2.txt"), "d1\r\n");
+
     // The other computer put X's file into D: the line goes again, until
     // this machine saves it itself.
     const std::string mine = " mine            - saved here\r\n";
