@@ -283,7 +283,7 @@ private:
     // The merge of `ours` (the file's lines now) written where it differs
     // from them, and what is known of the file either way.
     bool replaceMerged(const AnsiString& file, const std::vector<AnsiString>& merged,
-                       const std::vector<AnsiString>& ours);
+                       const std::vector<AnsiString>& ours, const AnsiString& forGroup = AnsiString());
     void notePending(const AnsiString& name, const AnsiString& path, const std::vector<AnsiString>& before,
                      const std::vector<AnsiString>& after);
     // A version from outside: this machine's own changes that it lacks are
@@ -336,9 +336,10 @@ private:
     };
     mutable std::map<AnsiString, Notes> notes_; // every computer's, as last read
     void noteSavedFor(const std::vector<AnsiString>& lines, const AnsiString& name);
-    // A group file written whole, and noted as the group's the names now
-    // give that number.
-    void writeGroup(const AnsiString& file, const std::vector<AnsiString>& lines);
+    // A group file written whole, and noted as `forGroup`'s where that is
+    // known ("": not noted; a merge may write under a number whose group
+    // the names on their way do not give yet).
+    void writeGroup(const AnsiString& file, const std::vector<AnsiString>& lines, const AnsiString& forGroup);
     // The group a computer wrote these lines for; "" where none did, or
     // several did.
     AnsiString writtenFor(const std::vector<AnsiString>& lines) const;

@@ -141,7 +141,7 @@ void DataFolder::repairMisplaced(const std::vector<AnsiString>& groupNames, Sync
                     return Without(known, g).empty();
                 });
                 const std::vector<AnsiString> both = doubtful ? lines : UnionLines(known, lines);
-                writeGroup(file, both);
+                writeGroup(file, both, name);
                 remember(file, platform::StampOf(file), &both, false);
                 keepByName(name, both);
                 changes.groupFiles.insert(file);
@@ -164,13 +164,13 @@ void DataFolder::repairMisplaced(const std::vector<AnsiString>& groupNames, Sync
                 // adds; the rest is the other's.
                 const std::vector<AnsiString> joined = UnionLines(theirs, Without(lines, own));
                 if (joined != theirs) {
-                    writeGroup(ownerFile, joined);
+                    writeGroup(ownerFile, joined, owner);
                     remember(ownerFile, platform::StampOf(ownerFile), &joined, false);
                     changes.groupFiles.insert(ownerFile);
                 }
             }
             const std::vector<AnsiString> back = UnionLines(known, own);
-            writeGroup(file, back);
+            writeGroup(file, back, name);
             remember(file, platform::StampOf(file), &back, false);
             changes.groupFiles.insert(file);
             unsettled_.erase(name);
@@ -454,15 +454,15 @@ void DataFolder::noteSavedFor(const std::vector<AnsiString>& lines, const AnsiSt
     savedFor_.push_back(line);
     if (savedFor_.size() > 200) savedFor_.erase(savedFor_.begin(), savedFor_.end() - 200);
     try {
-        writeGroup(file, savedFor_);
+        platform::ReplaceWholeFile(resolve(file), platform::JoinLines(savedFor_));
     } catch (const EFileError&) {
         // Only a help to the other computers.
     }
 }
 
-void DataFolder::writeGroup(const AnsiString& file, const std::vector<AnsiString>& lines) {
+void DataFolder::writeGroup(const AnsiString& file, const std::vector<AnsiString>& lines, const AnsiString& forGroup) {
     platform::ReplaceWholeFile(resolve(file), platform::JoinLines(lines));
-    noteSavedFor(lines, groupNameOf(file));
+    noteSavedFor(lines, forGroup);
 }
 
 AnsiString DataFolder::writtenFor(const std::vector<AnsiString>& lines) const {
@@ -710,7 +710,7 @@ bool DataFolder::mergeGroupCopyByName(const AnsiString& original, const AnsiStri
             platform::StampOf(file).exists ? readLines(file, stamp, false) : std::vector<AnsiString>{};
         const std::vector<AnsiString> merged = UnionLines(now, Without(*lines, own));
         if (merged != now) {
-            writeGroup(file, merged);
+            writeGroup(file, merged, group);
             remember(file, platform::StampOf(file), &merged, false);
             changes.groupFiles.insert(file);
         }
@@ -722,7 +722,7 @@ bool DataFolder::mergeGroupCopyByName(const AnsiString& original, const AnsiStri
         forName = known && !known->empty() ? *known : ours;
     }
     *forName = UnionLines(*forName, staying);
-    if (replaceMerged(path, *forName, ours)) changes.groupFiles.insert(path);
+    if (replaceMerged(path, *forName, ours, name)) changes.groupFiles.insert(path);
     supersede({&theirs});
     platform::DeleteFile(dir_ + copy);
     return true;

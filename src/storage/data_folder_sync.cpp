@@ -229,7 +229,7 @@ bool DataFolder::reconcile(const AnsiString& path, std::vector<AnsiString>& line
     }
     it->second.seen = 0;
     if (SyncTrace) SyncTrace("own changes again " + NameOf(path) + " for " + name + " onto=" + TraceKeys(lines));
-    writeGroup(path, fixed);
+    writeGroup(path, fixed, name);
     supersede({&lines});
     lines = std::move(fixed);
     remember(path, platform::StampOf(path), &lines, true);
@@ -374,12 +374,12 @@ void DataFolder::tell(const AnsiString& key, const AnsiString& message) {
 }
 
 bool DataFolder::replaceMerged(const AnsiString& file, const std::vector<AnsiString>& merged,
-                               const std::vector<AnsiString>& ours) {
+                               const std::vector<AnsiString>& ours, const AnsiString& forGroup) {
     // The same lines in another order are left as they stand: both computers
     // writing them at once would only make the engine another conflict.
     const bool write = !SameLines(merged, ours);
     if (write) {
-        writeGroup(file, merged);
+        writeGroup(file, merged, forGroup);
         supersede({&ours});
     }
     remember(file, platform::StampOf(file), write ? &merged : &ours, false);

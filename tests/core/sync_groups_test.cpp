@@ -367,6 +367,23 @@ TEST_F(SyncTest, AVersionIsToldByTheNoteOfTheComputerThatWroteIt) {
     EXPECT_TRUE(data.HoldsItsGroup(data.GroupFile(1)));
 }
 
+// A merge that writes one group's lines under another group's number (the
+// engine still bringing a renumbering) does not note them for the group of
+// that number: the note would take them for that group's from then on,
+// and they would not be put right.
+TEST_F(SyncTest, AMergeUnderAnotherGroupsNumberIsNotNotedForIt) {
+    startSynced({{"P", "p1\r\np2\r\n"}, {"D", "d1\r\n"}});
+    write(in("velpar1.txt"), "p1\r\n");
+    write(in("velpar2.txt"), "p1\r\np2\r\n");
+    write(in("velpar1.sync-conflict-20261225-101010-ABCDEFG.txt"), "p1\r\np2\r\np3\r\n");
+    for (int round = 0; round < 3; ++round) {
+        data.MergeSyncedCopies();
+        now += storage::DataFolder::RepairSeconds;
+    }
+    EXPECT_EQ(read(in("velpar2.txt")), "d1\r\n");
+    EXPECT_NE(read(in("velpar1.txt")).find("p3"), std::string::npos) << read(in("velpar1.txt"));
+}
+
 // A conflict while the names are on their way: the engine's winner under
 // this group's number is a group's this machine does not know yet (not a
 // line, not a key of any group here), the copy this group's own version.
