@@ -15,6 +15,9 @@
 #include <QTranslator>
 #include <QWidget>
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <exception>
 #include <thread>
 
@@ -84,7 +87,110 @@ extern "C" __attribute__((visibility("default"))) FcPattern* FcFontMatch(FcConfi
     }
     return fontconfigs(config, pattern, result);
 }
+
+namespace {
+
+// Qt fills its font database from fontconfig's list of every installed
+// font, asked with no pattern and these objects (Qt 6.4's own), at the
+// form's first font: some 0.35 ms, right after the application object is
+// made. Fontconfig's start-up thread makes that very list as soon as it has
+// read its configuration, while Qt is still connecting to the display, and
+// Qt's call takes it.
+struct ListedAhead {
+    FcConfig* config = nullptr;
+    FcObjectSet* objects = nullptr;
+    FcFontSet* fonts = nullptr;
+    // The configuration's own sets then: fonts added since make another list.
+    const FcFontSet* sets[2] = {};
+    int counts[2] = {};
+};
+std::atomic<ListedAhead*> listedAhead{nullptr};
+
+constexpr FcSetName listedSets[2] = {FcSetSystem, FcSetApplication};
+
+void noteSets(FcConfig* config, const FcFontSet* (&sets)[2], int (&counts)[2]) {
+    for (int i = 0; i < 2; ++i) {
+        sets[i] = FcConfigGetFonts(config, listedSets[i]);
+        counts[i] = sets[i] ? sets[i]->nfont : 0;
+    }
+}
+
+void listAhead() {
+    auto* ahead = new ListedAhead;
+    ahead->objects = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_WEIGHT, FC_SLANT, FC_SPACING, FC_FILE, FC_INDEX, FC_LANG,
+                                      FC_CHARSET, FC_FOUNDRY, FC_SCALABLE, FC_PIXEL_SIZE, FC_WIDTH, FC_FAMILYLANG,
+                                      FC_CAPABILITY, static_cast<char*>(nullptr));
+    FcPattern* none = FcPatternCreate();
+    ahead->config = FcConfigReference(nullptr);
+    if (ahead->objects && none && ahead->config) {
+        noteSets(ahead->config, ahead->sets, ahead->counts);
+        ahead->fonts = FcFontList(ahead->config, none, ahead->objects);
+    }
+    if (none) FcPatternDestroy(none);
+    if (ahead->fonts)
+        listedAhead.store(ahead);
+    else
+        delete ahead;
+}
+
+void dropListedAhead(ListedAhead* ahead) {
+    if (!ahead) return;
+    if (ahead->fonts) FcFontSetDestroy(ahead->fonts);
+    if (ahead->objects) FcObjectSetDestroy(ahead->objects);
+    if (ahead->config) FcConfigDestroy(ahead->config);
+    delete ahead;
+}
+
+// The same objects in any order: an object set keeps its names in an order
+// of its own.
+bool sameObjects(const FcObjectSet* a, const FcObjectSet* b) {
+    if (a->nobject != b->nobject) return false;
+    for (int i = 0; i < a->nobject; ++i)
+        if (std::none_of(b->objects, b->objects + b->nobject,
+                         [&](const char* o) { return std::strcmp(o, a->objects[i]) == 0; }))
+            return false;
+    return true;
+}
+
+} // namespace
+
+// The list made ahead, once, for the very question it answers, while the
+// configuration and its fonts are still those it was made from; anything
+// else is fontconfig's own list.
+extern "C" __attribute__((visibility("default"))) FcFontSet* FcFontList(FcConfig* config, FcPattern* pattern,
+                                                                        FcObjectSet* objects) {
+    using List = FcFontSet* (*)(FcConfig*, FcPattern*, FcObjectSet*);
+    static const List fontconfigs = reinterpret_cast<List>(dlsym(RTLD_NEXT, "FcFontList"));
+    if (!config && pattern && objects && FcPatternObjectCount(pattern) == 0 && listedAhead.load()) {
+        if (ListedAhead* ahead = listedAhead.exchange(nullptr)) {
+            FcFontSet* taken = nullptr;
+            // As fontconfig's own list does for the current configuration.
+            if (sameObjects(objects, ahead->objects) && FcInitBringUptoDate()) {
+                FcConfig* current = FcConfigReference(nullptr);
+                const FcFontSet* sets[2] = {};
+                int counts[2] = {};
+                if (current == ahead->config) noteSets(current, sets, counts);
+                if (current == ahead->config && std::equal(sets, sets + 2, ahead->sets) &&
+                    std::equal(counts, counts + 2, ahead->counts))
+                    std::swap(taken, ahead->fonts);
+                if (current) FcConfigDestroy(current);
+            }
+            dropListedAhead(ahead);
+            if (taken) return taken;
+        }
+    }
+    return fontconfigs(config, pattern, objects);
+}
 #endif
+
+namespace platform::testing {
+void ListFontsAhead() {
+#ifdef BREVALO_FONTCONFIG
+    dropListedAhead(listedAhead.exchange(nullptr));
+    listAhead();
+#endif
+}
+} // namespace platform::testing
 
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr, "Application") {
 #ifdef BREVALO_FONTCONFIG
@@ -92,7 +198,9 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr, "Applic
     // time the form asks for a font; done here beside Qt's own start (the
     // display's connection, the plugins), Qt then finds it done. Fontconfig
     // is safe to set up from any thread.
-    std::thread fonts([] { FcInit(); });
+    std::thread fonts([] {
+        if (FcInit()) listAhead();
+    });
     qt_.reset(platform::NewApplication(argc, argv));
     fonts.join();
 #else
@@ -105,6 +213,9 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr, "Applic
 }
 
 TApplication::~TApplication() {
+#ifdef BREVALO_FONTCONFIG
+    dropListedAhead(listedAhead.exchange(nullptr));
+#endif
     DestroyMainForm();
     if (Application == this) Application = nullptr;
 }

@@ -28,6 +28,11 @@ void SetClock(std::function<QDateTime()> clock);
 // The mounted volumes the drive box lists; empty: the system's.
 void SetMountedVolumes(std::vector<AnsiString> roots);
 
+// Fontconfig's list of every font made aside again, as the application
+// object makes it while Qt starts (Linux); the next question it answers
+// takes it.
+void ListFontsAhead();
+
 // Runs in a whole-file write after the new content is on disk, right before
 // the last look at the target and the rename: another program's save.
 inline std::function<void()> BeforeRename;

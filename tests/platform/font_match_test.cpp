@@ -1,8 +1,14 @@
 // The program's shortcut through fontconfig's match where Qt names a font's
 // file: the same font, with the same rendering settings, as fontconfig's
 // own match gives, for every installed font and for patterns it leaves to
-// fontconfig.
+// fontconfig. And the list of every font made ahead while Qt starts: the
+// very list fontconfig gives when Qt asks for it.
+#include "platform/testing.h"
+
 #include <fontconfig/fontconfig.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -84,4 +90,68 @@ TEST(FontMatch, PatternsWithoutOneKnownFileAreFontconfigsToMatch) {
     FcChar8* file = nullptr;
     ASSERT_EQ(FcPatternGetString(fonts->fonts[0], FC_FILE, 0, &file), FcResultMatch);
     expectSameMatch(asQtAsks(family, file, 57, 13), "index 57");
+}
+
+namespace {
+
+using List = FcFontSet* (*)(FcConfig*, FcPattern*, FcObjectSet*);
+
+List fontconfigsList() { return reinterpret_cast<List>(dlsym(RTLD_NEXT, "FcFontList")); }
+
+// Qt's question for its font database, its objects in an order of their own.
+FcObjectSet* qtsObjects() {
+    return FcObjectSetBuild(FC_CAPABILITY, FC_FAMILYLANG, FC_WIDTH, FC_PIXEL_SIZE, FC_SCALABLE, FC_FOUNDRY, FC_CHARSET,
+                            FC_LANG, FC_INDEX, FC_FILE, FC_SPACING, FC_SLANT, FC_WEIGHT, FC_STYLE, FC_FAMILY,
+                            static_cast<char*>(nullptr));
+}
+
+// What the program's list answers and what fontconfig's answers now, font
+// for font.
+void expectSameList(FcObjectSet* objects, const std::string& what) {
+    FcPattern* none = FcPatternCreate();
+    FcFontSet* ours = FcFontList(nullptr, none, objects);
+    FcFontSet* theirs = fontconfigsList()(nullptr, none, objects);
+    ASSERT_TRUE(ours && theirs) << what;
+    ASSERT_EQ(ours->nfont, theirs->nfont) << what;
+    for (int i = 0; i < ours->nfont; ++i)
+        EXPECT_TRUE(FcPatternEqual(ours->fonts[i], theirs->fonts[i])) << what << " " << i;
+    FcFontSetDestroy(ours);
+    FcFontSetDestroy(theirs);
+    FcPatternDestroy(none);
+}
+
+} // namespace
+
+TEST(FontList, TheListMadeAheadIsFontconfigsListWhenQtAsks) {
+    ASSERT_NE(reinterpret_cast<void*>(fontconfigsList()), reinterpret_cast<void*>(&FcFontList))
+        << "the program's own list stands in for fontconfig's";
+    const FcFontSet* installed = FcConfigGetFonts(FcConfigGetCurrent(), FcSetSystem);
+    ASSERT_TRUE(installed && installed->nfont > 0);
+    FcChar8* someFile = nullptr;
+    ASSERT_EQ(FcPatternGetString(installed->fonts[0], FC_FILE, 0, &someFile), FcResultMatch);
+    // A copy of an installed font, which no list made before holds.
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("added.ttf"));
+    ASSERT_TRUE(QFile::copy(QFile::decodeName(reinterpret_cast<const char*>(someFile)), copy));
+    const QByteArray file = QFile::encodeName(copy);
+
+    struct Case {
+        const char* what;
+        FcObjectSet* (*objects)();
+        bool addFont; // an application font added after the list was made
+    } cases[] = {
+        {"as Qt asks", qtsObjects, false},
+        {"a font added since", qtsObjects, true},
+        {"other objects", [] { return FcObjectSetBuild(FC_FAMILY, FC_FILE, static_cast<char*>(nullptr)); }, false},
+    };
+    for (const Case& c : cases) {
+        platform::testing::ListFontsAhead();
+        if (c.addFont) {
+            ASSERT_TRUE(FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file.constData())));
+        }
+        FcObjectSet* objects = c.objects();
+        expectSameList(objects, c.what);
+        FcObjectSetDestroy(objects);
+        if (c.addFont) FcConfigAppFontClear(nullptr);
+    }
 }
