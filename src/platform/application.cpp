@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -152,6 +153,28 @@ bool sameObjects(const FcObjectSet* a, const FcObjectSet* b) {
     return true;
 }
 
+// Whether Qt will start on its X platform plugin: asked for by name, or
+// Qt's default on a desktop that is not Wayland's.
+bool startsOnX(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return std::strcmp(argv[i + 1], "xcb") == 0;
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return qgetenv("QT_QPA_PLATFORM") == "xcb";
+    return qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY") &&
+           qgetenv("XDG_SESSION_TYPE") != "wayland";
+}
+
+// Loads Qt's X platform plugin and the libraries it brings, as Qt loads
+// it (lazily bound, its symbols its own), where Qt will look for it first:
+// Qt's load then finds it there.
+void loadXPlugin(int argc, char** argv) {
+    if (!startsOnX(argc, argv) || qEnvironmentVariableIsSet("QT_PLUGIN_PATH")) return;
+    const QByteArray plugin =
+        QFile::encodeName(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqxcb.so"));
+    // Kept for the program's life, as Qt keeps it.
+    (void)dlopen(plugin.constData(), RTLD_LAZY | RTLD_LOCAL);
+}
+
 } // namespace
 
 // The list made ahead, once, for the very question it answers, while the
@@ -198,6 +221,13 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr, "Applic
     // time the form asks for a font; done here beside Qt's own start (the
     // display's connection, the plugins), Qt then finds it done. Fontconfig
     // is safe to set up from any thread.
+    //
+    // The X platform plugin is loaded first, before that thread runs: its
+    // libraries' relocations write to page after page, and while another
+    // thread of the program runs on another processor each such write has
+    // the kernel interrupt that processor to flush its address cache (a
+    // costly exit in a virtual machine; some 0.5 ms of the start here).
+    loadXPlugin(argc, argv);
     std::thread fonts([] {
         if (FcInit()) listAhead();
     });
