@@ -3,6 +3,7 @@
 #include "platform/testing.h"
 
 #include "platform/form.h"
+#include "platform/graphics.h"
 #include "platform/input.h"
 
 #include <QApplication>
@@ -18,9 +19,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <exception>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 #ifdef BREVALO_FONTCONFIG
 #include <dlfcn.h>
@@ -31,6 +40,26 @@ TApplication* Application = nullptr;
 
 #ifdef BREVALO_FONTCONFIG
 namespace {
+
+// What Qt gets for one font it loads: the pattern it asks with, and the
+// match of that pattern after the configuration's substitutions.
+struct Prepared {
+    FcPattern* asked = nullptr;
+    FcConfig* config = nullptr;
+    FcPattern* match = nullptr;
+    FcResult result = FcResultNoMatch;
+};
+
+// A pattern of Qt's found prepared, on its way through Qt's steps: the
+// substitutions, the defaults, the match (Qt reads nothing of the pattern
+// between them and only destroys it after).
+struct Taking {
+    FcPattern* pattern = nullptr;
+    const Prepared* prepared = nullptr;
+    bool defaulted = false;
+};
+thread_local Taking taking;
+std::atomic<int> preparedTaken{0}; // for the tests
 
 // The font of the configuration's sets that has `file`, or null where none
 // or several have it (the faces of a collection share their file, and the
@@ -67,6 +96,12 @@ extern "C" __attribute__((visibility("default"))) FcPattern* FcFontMatch(FcConfi
                                                                          FcResult* result) {
     using Match = FcPattern* (*)(FcConfig*, FcPattern*, FcResult*);
     static const Match fontconfigs = reinterpret_cast<Match>(dlsym(RTLD_NEXT, "FcFontMatch"));
+    if (const Taking t = std::exchange(taking, {}); t.prepared && t.defaulted && t.pattern == pattern && !config) {
+        ++preparedTaken;
+        *result = t.prepared->result;
+        if (t.prepared->match) FcPatternReference(t.prepared->match);
+        return t.prepared->match;
+    }
     FcChar8* file = nullptr;
     FcChar8* another = nullptr;
     int index = 0;
@@ -116,7 +151,56 @@ void noteSets(FcConfig* config, const FcFontSet* (&sets)[2], int (&counts)[2]) {
     }
 }
 
-void listAhead() {
+// ---- the fonts the window shows first, prepared ahead
+
+// A font the form gave a control: its family as Qt's database names it,
+// case-folded, as Qt names it to fontconfig.
+struct Wanted {
+    std::string family;
+    bool bold = false;
+    int pixels = 0;
+    auto operator<=>(const Wanted&) const = default;
+};
+
+struct Preparing {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool ready = false;    // fontconfig is set up; the list is made
+    bool stopping = false; // no more fonts are wanted
+    bool expecting = true;
+    bool busy = false; // a font being worked out
+    std::deque<Wanted> wanted;
+    std::set<Wanted> seen;
+    // The file and index Qt loads for a family, weight and slant: the last
+    // such font in the list Qt fills its database from (an older version
+    // of a font installed beside the newer one keeps the same style).
+    std::map<std::tuple<std::string, int, int>, std::pair<std::string, int>> styles;
+    std::deque<Prepared> prepared; // never moved: Qt is handed them
+    std::atomic<bool> any{false};
+    std::thread thread;
+};
+Preparing preparing;
+
+void noteStyles(const FcFontSet* fonts) {
+    for (int i = 0; i < fonts->nfont; ++i) {
+        FcPattern* f = fonts->fonts[i];
+        FcChar8 *family = nullptr, *file = nullptr;
+        int weight = 0, slant = 0, width = FC_WIDTH_NORMAL, index = 0;
+        if (FcPatternGetString(f, FC_FAMILY, 0, &family) != FcResultMatch ||
+            FcPatternGetString(f, FC_FILE, 0, &file) != FcResultMatch ||
+            FcPatternGetInteger(f, FC_WEIGHT, 0, &weight) != FcResultMatch ||
+            FcPatternGetInteger(f, FC_SLANT, 0, &slant) != FcResultMatch)
+            continue;
+        FcPatternGetInteger(f, FC_WIDTH, 0, &width);
+        FcPatternGetInteger(f, FC_INDEX, 0, &index);
+        if (width != FC_WIDTH_NORMAL) continue;
+        const QString folded = QString::fromUtf8(reinterpret_cast<const char*>(family)).toLower();
+        preparing.styles[{folded.toStdString(), weight, slant}] = {reinterpret_cast<const char*>(file), index};
+    }
+}
+
+// Makes the list; null where fontconfig gave none.
+ListedAhead* listAhead() {
     auto* ahead = new ListedAhead;
     ahead->objects = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_WEIGHT, FC_SLANT, FC_SPACING, FC_FILE, FC_INDEX, FC_LANG,
                                       FC_CHARSET, FC_FOUNDRY, FC_SCALABLE, FC_PIXEL_SIZE, FC_WIDTH, FC_FAMILYLANG,
@@ -128,10 +212,9 @@ void listAhead() {
         ahead->fonts = FcFontList(ahead->config, none, ahead->objects);
     }
     if (none) FcPatternDestroy(none);
-    if (ahead->fonts)
-        listedAhead.store(ahead);
-    else
-        delete ahead;
+    if (ahead->fonts) return ahead;
+    delete ahead;
+    return nullptr;
 }
 
 void dropListedAhead(ListedAhead* ahead) {
@@ -204,16 +287,232 @@ extern "C" __attribute__((visibility("default"))) FcFontSet* FcFontList(FcConfig
     }
     return fontconfigs(config, pattern, objects);
 }
+
+namespace {
+
+using Substitute = FcBool (*)(FcConfig*, FcPattern*, FcMatchKind);
+using Defaults = void (*)(FcPattern*);
+
+Substitute fontconfigsSubstitute() {
+    static const auto f = reinterpret_cast<Substitute>(dlsym(RTLD_NEXT, "FcConfigSubstitute"));
+    return f;
+}
+Defaults fontconfigsDefaults() {
+    static const auto f = reinterpret_cast<Defaults>(dlsym(RTLD_NEXT, "FcDefaultSubstitute"));
+    return f;
+}
+
+// The pattern Qt makes to load a font (its family, file and index, pixel
+// size), before the substitutions.
+FcPattern* asQtAsks(const std::string& family, const std::string& file, int index, int pixels) {
+    FcPattern* p = FcPatternCreate();
+    if (!p) return nullptr;
+    FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddString(p, FC_FILE, reinterpret_cast<const FcChar8*>(file.c_str()));
+    FcPatternAddInteger(p, FC_INDEX, index);
+    FcPatternAddDouble(p, FC_PIXEL_SIZE, pixels);
+    return p;
+}
+
+// Works out what Qt will get for `w`, as Qt's own steps would.
+void prepare(const Wanted& w) {
+    const auto style = preparing.styles.find({w.family, w.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR, FC_SLANT_ROMAN});
+    if (style == preparing.styles.end()) return;
+    FcPattern* p = asQtAsks(w.family, style->second.first, style->second.second, w.pixels);
+    if (!p) return;
+    Prepared done;
+    done.asked = FcPatternDuplicate(p);
+    done.config = FcConfigReference(nullptr);
+    fontconfigsSubstitute()(nullptr, p, FcMatchPattern);
+    fontconfigsDefaults()(p);
+    done.match = FcFontMatch(nullptr, p, &done.result);
+    FcPatternDestroy(p);
+    if (!done.asked || !done.config) {
+        if (done.asked) FcPatternDestroy(done.asked);
+        if (done.config) FcConfigDestroy(done.config);
+        if (done.match) FcPatternDestroy(done.match);
+        return;
+    }
+    std::lock_guard<std::mutex> l(preparing.lock);
+    preparing.prepared.push_back(done);
+    preparing.any = true;
+}
+
+void prepareWanted() {
+    std::unique_lock<std::mutex> l(preparing.lock);
+    for (;;) {
+        preparing.changed.wait(l, [] { return !preparing.wanted.empty() || preparing.stopping; });
+        if (preparing.wanted.empty()) return;
+        const Wanted w = preparing.wanted.front();
+        preparing.wanted.pop_front();
+        preparing.busy = true;
+        l.unlock();
+        prepare(w);
+        l.lock();
+        preparing.busy = false;
+        if (preparing.wanted.empty()) preparing.changed.notify_all();
+    }
+}
+
+// The family as written: fontconfig's equality ignores its case.
+bool sameFamily(FcPattern* a, FcPattern* b) {
+    FcChar8 *x = nullptr, *y = nullptr;
+    return FcPatternGetString(a, FC_FAMILY, 0, &x) == FcResultMatch &&
+           FcPatternGetString(b, FC_FAMILY, 0, &y) == FcResultMatch && FcStrCmp(x, y) == 0;
+}
+
+const Prepared* preparedFor(FcPattern* p) {
+    if (!preparing.any || FcPatternObjectCount(p) != 4) return nullptr;
+    const Prepared* found = nullptr;
+    {
+        std::lock_guard<std::mutex> l(preparing.lock);
+        for (const Prepared& d : preparing.prepared)
+            if (FcPatternEqual(d.asked, p) && sameFamily(d.asked, p)) {
+                found = &d;
+                break;
+            }
+    }
+    if (!found) return nullptr;
+    FcConfig* current = FcConfigReference(nullptr);
+    const bool same = current == found->config;
+    if (current) FcConfigDestroy(current);
+    return same ? found : nullptr;
+}
+
+// Qt's font engines are set up in its Gui library.
+bool fromQtGui(const void* caller) {
+    Dl_info info{};
+    return dladdr(caller, &info) && info.dli_fname && std::strstr(info.dli_fname, "libQt6Gui.so");
+}
+
+} // namespace
+
+// Qt loads each font with fontconfig's substitutions of its pattern and the
+// match of the result, 0.1 ms a font (eleven before the window's first
+// paint). Where the form's fonts were worked out ahead, on fontconfig's
+// start-up thread, for the very pattern Qt's font engine asks with, under
+// the same configuration, Qt gets that match; its pattern meanwhile goes
+// through the substitutions and defaults untouched, as Qt's engine reads
+// nothing of it but hands it to the match (any other caller gets
+// fontconfig's own substitutions). Anything else is fontconfig's own.
+extern "C" __attribute__((visibility("default"))) FcBool FcConfigSubstitute(FcConfig* config, FcPattern* pattern,
+                                                                            FcMatchKind kind) {
+    taking = {};
+    if (!config && pattern && kind == FcMatchPattern)
+        if (const Prepared* d = preparedFor(pattern); d && fromQtGui(__builtin_return_address(0))) {
+            taking = {pattern, d, false};
+            return FcTrue;
+        }
+    return fontconfigsSubstitute()(config, pattern, kind);
+}
+
+extern "C" __attribute__((visibility("default"))) void FcDefaultSubstitute(FcPattern* pattern) {
+    if (taking.prepared && taking.pattern == pattern && !taking.defaulted) {
+        taking.defaulted = true;
+        return;
+    }
+    taking = {};
+    fontconfigsDefaults()(pattern);
+}
+
+namespace {
+
+void startPreparing() {
+    preparing.thread = std::thread([] {
+        if (FcInit())
+            if (ListedAhead* ahead = listAhead()) {
+                noteStyles(ahead->fonts);
+                listedAhead.store(ahead);
+            }
+        {
+            std::lock_guard<std::mutex> l(preparing.lock);
+            preparing.ready = true;
+        }
+        preparing.changed.notify_all();
+        prepareWanted();
+    });
+}
+
+void stopPreparing() {
+    if (!preparing.thread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> l(preparing.lock);
+        preparing.stopping = true;
+    }
+    preparing.changed.notify_all();
+    preparing.thread.join();
+    taking = {};
+    preparing.any = false;
+    for (Prepared& d : preparing.prepared) {
+        FcPatternDestroy(d.asked);
+        FcConfigDestroy(d.config);
+        if (d.match) FcPatternDestroy(d.match);
+    }
+    preparing.prepared.clear();
+    preparing.wanted.clear();
+    preparing.seen.clear();
+    preparing.styles.clear();
+    preparing.ready = preparing.stopping = false;
+    preparing.expecting = true;
+}
+
+} // namespace
 #endif
 
 namespace platform::testing {
 void ListFontsAhead() {
 #ifdef BREVALO_FONTCONFIG
-    dropListedAhead(listedAhead.exchange(nullptr));
-    listAhead();
+    dropListedAhead(listedAhead.exchange(listAhead()));
+#endif
+}
+
+void WaitForExpectedFonts() {
+#ifdef BREVALO_FONTCONFIG
+    std::unique_lock<std::mutex> l(preparing.lock);
+    preparing.changed.wait(
+        l, [] { return (preparing.wanted.empty() && !preparing.busy) || !preparing.thread.joinable(); });
+#endif
+}
+
+FcPattern* PreparedMatch(FcPattern* asked) {
+#ifdef BREVALO_FONTCONFIG
+    const Prepared* d = preparedFor(asked);
+    if (!d || !d->match) return nullptr;
+    FcPatternReference(d->match);
+    return d->match;
+#else
+    (void)asked;
+    return nullptr;
+#endif
+}
+
+int ExpectedFontsTaken() {
+#ifdef BREVALO_FONTCONFIG
+    return preparedTaken;
+#else
+    return 0;
 #endif
 }
 } // namespace platform::testing
+
+void platform::ExpectFont(const TFont& font, int smaller) {
+#ifdef BREVALO_FONTCONFIG
+    // A size in points depends on the screen's resolution: not worked out.
+    if (font.Height >= 0 || !preparing.thread.joinable()) return;
+    const QFont drawn = ToQFont(font);
+    const Wanted w{drawn.family().toLower().toStdString(), drawn.bold(), -font.Height - smaller};
+    if (w.pixels < 1) return;
+    {
+        std::lock_guard<std::mutex> l(preparing.lock);
+        if (!preparing.expecting || !preparing.seen.insert(w).second) return;
+        preparing.wanted.push_back(w);
+    }
+    preparing.changed.notify_all();
+#else
+    (void)font;
+    (void)smaller;
+#endif
+}
 
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr, "Application") {
 #ifdef BREVALO_FONTCONFIG
@@ -227,12 +526,16 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr, "Applic
     // thread of the program runs on another processor each such write has
     // the kernel interrupt that processor to flush its address cache (a
     // costly exit in a virtual machine; some 0.5 ms of the start here).
+    //
+    // The thread then works out the fonts the form gives its controls (see
+    // platform::ExpectFont) until the window first shows.
     loadXPlugin(argc, argv);
-    std::thread fonts([] {
-        if (FcInit()) listAhead();
-    });
+    startPreparing();
     qt_.reset(platform::NewApplication(argc, argv));
-    fonts.join();
+    {
+        std::unique_lock<std::mutex> l(preparing.lock);
+        preparing.changed.wait(l, [] { return preparing.ready; });
+    }
 #else
     qt_.reset(platform::NewApplication(argc, argv));
 #endif
@@ -244,6 +547,7 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr, "Applic
 
 TApplication::~TApplication() {
 #ifdef BREVALO_FONTCONFIG
+    stopPreparing();
     dropListedAhead(listedAhead.exchange(nullptr));
 #endif
     DestroyMainForm();
@@ -270,6 +574,15 @@ void TApplication::setMainForm(TForm* form) {
 
 void TApplication::Run() {
     if (!mainForm_) return;
+#ifdef BREVALO_FONTCONFIG
+    // Every font the window shows first has been given by now.
+    {
+        std::lock_guard<std::mutex> l(preparing.lock);
+        preparing.expecting = false;
+        preparing.stopping = true;
+    }
+    preparing.changed.notify_all();
+#endif
     mainForm_->Show();
     QApplication::exec();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 class QDateTime;
+typedef struct _FcPattern FcPattern;
 class QPrinter;
 
 namespace platform::testing {
@@ -32,6 +33,13 @@ void SetMountedVolumes(std::vector<AnsiString> roots);
 // object makes it while Qt starts (Linux); the next question it answers
 // takes it.
 void ListFontsAhead();
+// Waits until the fonts expected so far are worked out (platform::ExpectFont);
+// how many of them Qt has taken so far.
+void WaitForExpectedFonts();
+int ExpectedFontsTaken();
+// The match worked out ahead for a pattern as Qt's font engine asks with
+// (before the substitutions), or null; the caller destroys it.
+FcPattern* PreparedMatch(FcPattern* asked);
 
 // Runs in a whole-file write after the new content is on disk, right before
 // the last look at the target and the rename: another program's save.
