@@ -34,6 +34,7 @@
 #ifdef BREVALO_FONTCONFIG
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
+#include <link.h>
 #endif
 
 TApplication* Application = nullptr;
@@ -379,10 +380,32 @@ const Prepared* preparedFor(FcPattern* p) {
     return same ? found : nullptr;
 }
 
-// Qt's font engines are set up in its Gui library.
+// Qt's font engines are set up in its Gui library: where it lies in memory,
+// looked up once (dladdr would search the library's symbols at every call).
 bool fromQtGui(const void* caller) {
-    Dl_info info{};
-    return dladdr(caller, &info) && info.dli_fname && std::strstr(info.dli_fname, "libQt6Gui.so");
+    struct Range {
+        uintptr_t from = 0, to = 0;
+    };
+    static const Range gui = [] {
+        Range r;
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void* data) {
+                if (!info->dlpi_name || !std::strstr(info->dlpi_name, "libQt6Gui.so")) return 0;
+                auto* range = static_cast<Range*>(data);
+                for (int i = 0; i < info->dlpi_phnum; ++i) {
+                    const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+                    if (ph.p_type != PT_LOAD) continue;
+                    const uintptr_t start = info->dlpi_addr + ph.p_vaddr;
+                    if (!range->from || start < range->from) range->from = start;
+                    range->to = std::max<uintptr_t>(range->to, start + ph.p_memsz);
+                }
+                return 1;
+            },
+            &r);
+        return r;
+    }();
+    const auto at = reinterpret_cast<uintptr_t>(caller);
+    return at >= gui.from && at < gui.to;
 }
 
 } // namespace
