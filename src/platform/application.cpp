@@ -62,6 +62,19 @@ struct Taking {
 thread_local Taking taking;
 std::atomic<int> preparedTaken{0}; // for the tests
 
+// Fontconfig's own functions, which the program's stand in for.
+using Substitute = FcBool (*)(FcConfig*, FcPattern*, FcMatchKind);
+using Defaults = void (*)(FcPattern*);
+
+Substitute fontconfigsSubstitute() {
+    static const auto f = reinterpret_cast<Substitute>(dlsym(RTLD_NEXT, "FcConfigSubstitute"));
+    return f;
+}
+Defaults fontconfigsDefaults() {
+    static const auto f = reinterpret_cast<Defaults>(dlsym(RTLD_NEXT, "FcDefaultSubstitute"));
+    return f;
+}
+
 // The font of the configuration's sets that has `file`, or null where none
 // or several have it (the faces of a collection share their file, and the
 // match would choose among them by the other properties) or where its index
@@ -97,11 +110,16 @@ extern "C" __attribute__((visibility("default"))) FcPattern* FcFontMatch(FcConfi
                                                                          FcResult* result) {
     using Match = FcPattern* (*)(FcConfig*, FcPattern*, FcResult*);
     static const Match fontconfigs = reinterpret_cast<Match>(dlsym(RTLD_NEXT, "FcFontMatch"));
-    if (const Taking t = std::exchange(taking, {}); t.prepared && t.defaulted && t.pattern == pattern && !config) {
-        ++preparedTaken;
-        *result = t.prepared->result;
-        if (t.prepared->match) FcPatternReference(t.prepared->match);
-        return t.prepared->match;
+    if (const Taking t = std::exchange(taking, {}); t.prepared && t.pattern == pattern) {
+        if (t.defaulted && !config) {
+            ++preparedTaken;
+            *result = t.prepared->result;
+            if (t.prepared->match) FcPatternReference(t.prepared->match);
+            return t.prepared->match;
+        }
+        // Not Qt's steps after all: the substitutions put off are made now.
+        fontconfigsSubstitute()(nullptr, pattern, FcMatchPattern);
+        if (t.defaulted) fontconfigsDefaults()(pattern);
     }
     FcChar8* file = nullptr;
     FcChar8* another = nullptr;
@@ -290,18 +308,6 @@ extern "C" __attribute__((visibility("default"))) FcFontSet* FcFontList(FcConfig
 }
 
 namespace {
-
-using Substitute = FcBool (*)(FcConfig*, FcPattern*, FcMatchKind);
-using Defaults = void (*)(FcPattern*);
-
-Substitute fontconfigsSubstitute() {
-    static const auto f = reinterpret_cast<Substitute>(dlsym(RTLD_NEXT, "FcConfigSubstitute"));
-    return f;
-}
-Defaults fontconfigsDefaults() {
-    static const auto f = reinterpret_cast<Defaults>(dlsym(RTLD_NEXT, "FcDefaultSubstitute"));
-    return f;
-}
 
 // The pattern Qt makes to load a font (its family, file and index, pixel
 // size), before the substitutions.
