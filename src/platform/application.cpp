@@ -12,6 +12,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QTranslator>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -48,6 +50,7 @@ struct Prepared {
     FcPattern* asked = nullptr;
     FcConfig* config = nullptr;
     FcPattern* match = nullptr;
+    FcFontSet* sorted = nullptr; // for a font's stand-ins: fontconfig's sort
     FcResult result = FcResultNoMatch;
 };
 
@@ -111,7 +114,7 @@ extern "C" __attribute__((visibility("default"))) FcPattern* FcFontMatch(FcConfi
     using Match = FcPattern* (*)(FcConfig*, FcPattern*, FcResult*);
     static const Match fontconfigs = reinterpret_cast<Match>(dlsym(RTLD_NEXT, "FcFontMatch"));
     if (const Taking t = std::exchange(taking, {}); t.prepared && t.pattern == pattern) {
-        if (t.defaulted && !config) {
+        if (t.defaulted && !config && !t.prepared->sorted) {
             ++preparedTaken;
             *result = t.prepared->result;
             if (t.prepared->match) FcPatternReference(t.prepared->match);
@@ -178,6 +181,9 @@ struct Wanted {
     std::string family;
     bool bold = false;
     int pixels = 0;
+    // The application's font, which Qt draws from its stand-ins (the
+    // desktop's "Sans Serif" is no family of its own): their sort first.
+    bool standIns = false;
     auto operator<=>(const Wanted&) const = default;
 };
 
@@ -322,27 +328,69 @@ FcPattern* asQtAsks(const std::string& family, const std::string& file, int inde
 }
 
 // Works out what Qt will get for `w`, as Qt's own steps would.
-void prepare(const Wanted& w) {
-    const auto style = preparing.styles.find({w.family, w.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR, FC_SLANT_ROMAN});
-    if (style == preparing.styles.end()) return;
-    FcPattern* p = asQtAsks(w.family, style->second.first, style->second.second, w.pixels);
-    if (!p) return;
+void drop(Prepared& d) {
+    if (d.asked) FcPatternDestroy(d.asked);
+    if (d.config) FcConfigDestroy(d.config);
+    if (d.match) FcPatternDestroy(d.match);
+    if (d.sorted) FcFontSetDestroy(d.sorted);
+}
+
+// Substitutes `p` and keeps the answer to what Qt asks next with it: the
+// match, or (`sort`) the sort of every font. Null where there is none.
+const Prepared* keep(FcPattern* p, bool sort) {
     Prepared done;
     done.asked = FcPatternDuplicate(p);
     done.config = FcConfigReference(nullptr);
     fontconfigsSubstitute()(nullptr, p, FcMatchPattern);
     fontconfigsDefaults()(p);
-    done.match = FcFontMatch(nullptr, p, &done.result);
+    if (sort)
+        done.sorted = FcFontSort(nullptr, p, FcFalse, nullptr, &done.result);
+    else
+        done.match = FcFontMatch(nullptr, p, &done.result);
     FcPatternDestroy(p);
-    if (!done.asked || !done.config) {
-        if (done.asked) FcPatternDestroy(done.asked);
-        if (done.config) FcConfigDestroy(done.config);
-        if (done.match) FcPatternDestroy(done.match);
-        return;
+    if (!done.asked || !done.config || (sort && !done.sorted)) {
+        drop(done);
+        return nullptr;
     }
     std::lock_guard<std::mutex> l(preparing.lock);
     preparing.prepared.push_back(done);
     preparing.any = true;
+    return &preparing.prepared.back();
+}
+
+// The engine Qt loads for `family` (as Qt names it) in that style.
+void prepareEngine(const std::string& family, const std::string& folded, bool bold, int pixels) {
+    const auto style = preparing.styles.find({folded, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR, FC_SLANT_ROMAN});
+    if (style == preparing.styles.end()) return;
+    if (FcPattern* p = asQtAsks(family, style->second.first, style->second.second, pixels)) (void)keep(p, false);
+}
+
+// Qt's question for a family's stand-ins (its upright style, the common
+// script: the language of the defaults), then the engine of the first.
+void prepareStandIns(const Wanted& w) {
+    FcPattern* p = FcPatternCreate();
+    if (!p) return;
+    FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(w.family.c_str()));
+    FcPatternAddInteger(p, FC_SLANT, FC_SLANT_ROMAN);
+    if (FcPattern* defaults = FcPatternCreate()) {
+        fontconfigsDefaults()(defaults);
+        FcChar8* lang = nullptr;
+        if (FcPatternGetString(defaults, FC_LANG, 0, &lang) == FcResultMatch) FcPatternAddString(p, FC_LANG, lang);
+        FcPatternDestroy(defaults);
+    }
+    const Prepared* d = keep(p, true);
+    FcChar8* first = nullptr;
+    if (d && d->sorted->nfont > 0 && FcPatternGetString(d->sorted->fonts[0], FC_FAMILY, 0, &first) == FcResultMatch) {
+        const std::string family = reinterpret_cast<const char*>(first);
+        prepareEngine(family, QString::fromStdString(family).toLower().toStdString(), w.bold, w.pixels);
+    }
+}
+
+void prepare(const Wanted& w) {
+    if (w.standIns)
+        prepareStandIns(w);
+    else
+        prepareEngine(w.family, w.family, w.bold, w.pixels);
 }
 
 void prepareWanted() {
@@ -369,7 +417,7 @@ bool sameFamily(FcPattern* a, FcPattern* b) {
 }
 
 const Prepared* preparedFor(FcPattern* p) {
-    if (!preparing.any || FcPatternObjectCount(p) != 4) return nullptr;
+    if (!preparing.any || FcPatternObjectCount(p) == 0) return nullptr;
     const Prepared* found = nullptr;
     {
         std::lock_guard<std::mutex> l(preparing.lock);
@@ -444,6 +492,28 @@ extern "C" __attribute__((visibility("default"))) void FcDefaultSubstitute(FcPat
     fontconfigsDefaults()(pattern);
 }
 
+// Qt's question for a family's stand-ins, where its answer was made ahead.
+extern "C" __attribute__((visibility("default"))) FcFontSet*
+FcFontSort(FcConfig* config, FcPattern* pattern, FcBool trim, FcCharSet** csp, FcResult* result) {
+    using Sort = FcFontSet* (*)(FcConfig*, FcPattern*, FcBool, FcCharSet**, FcResult*);
+    static const auto fontconfigs = reinterpret_cast<Sort>(dlsym(RTLD_NEXT, "FcFontSort"));
+    if (const Taking t = std::exchange(taking, {}); t.prepared && t.pattern == pattern) {
+        if (t.defaulted && !config && !trim && !csp && t.prepared->sorted)
+            if (FcFontSet* copy = FcFontSetCreate()) {
+                for (int i = 0; i < t.prepared->sorted->nfont; ++i) {
+                    FcPatternReference(t.prepared->sorted->fonts[i]);
+                    FcFontSetAdd(copy, t.prepared->sorted->fonts[i]);
+                }
+                ++preparedTaken;
+                *result = t.prepared->result;
+                return copy;
+            }
+        fontconfigsSubstitute()(nullptr, pattern, FcMatchPattern);
+        if (t.defaulted) fontconfigsDefaults()(pattern);
+    }
+    return fontconfigs(config, pattern, trim, csp, result);
+}
+
 namespace {
 
 void startPreparing() {
@@ -462,6 +532,30 @@ void startPreparing() {
     });
 }
 
+void expect(const Wanted& w) {
+    {
+        std::lock_guard<std::mutex> l(preparing.lock);
+        if (!preparing.expecting || !preparing.seen.insert(w).second) return;
+        preparing.wanted.push_back(w);
+    }
+    preparing.changed.notify_all();
+}
+
+// The application's font, which the first edit field lays its text out in
+// as it is made: at the pixel size Qt gives its size in points.
+void expectApplicationFont() {
+    const QFont f = QGuiApplication::font();
+    if (f.bold() || f.italic() || f.families().size() != 1) return;
+    qreal pixels = f.pixelSize();
+    if (pixels <= 0) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen) return;
+        pixels = std::floor(f.pointSizeF() * screen->logicalDotsPerInchY() / 72 * 100 + 0.5) / 100;
+    }
+    if (pixels < 1 || pixels != std::floor(pixels)) return;
+    expect({f.family().toStdString(), false, static_cast<int>(pixels), true});
+}
+
 void stopPreparing() {
     if (!preparing.thread.joinable()) return;
     {
@@ -472,11 +566,7 @@ void stopPreparing() {
     preparing.thread.join();
     taking = {};
     preparing.any = false;
-    for (Prepared& d : preparing.prepared) {
-        FcPatternDestroy(d.asked);
-        FcConfigDestroy(d.config);
-        if (d.match) FcPatternDestroy(d.match);
-    }
+    for (Prepared& d : preparing.prepared) drop(d);
     preparing.prepared.clear();
     preparing.wanted.clear();
     preparing.seen.clear();
@@ -515,6 +605,22 @@ FcPattern* PreparedMatch(FcPattern* asked) {
 #endif
 }
 
+FcFontSet* PreparedSort(FcPattern* asked) {
+#ifdef BREVALO_FONTCONFIG
+    const Prepared* d = preparedFor(asked);
+    if (!d || !d->sorted) return nullptr;
+    FcFontSet* copy = FcFontSetCreate();
+    for (int i = 0; copy && i < d->sorted->nfont; ++i) {
+        FcPatternReference(d->sorted->fonts[i]);
+        FcFontSetAdd(copy, d->sorted->fonts[i]);
+    }
+    return copy;
+#else
+    (void)asked;
+    return nullptr;
+#endif
+}
+
 int ExpectedFontsTaken() {
 #ifdef BREVALO_FONTCONFIG
     return preparedTaken;
@@ -530,13 +636,7 @@ void platform::ExpectFont(const TFont& font, int smaller) {
     if (font.Height >= 0 || !preparing.thread.joinable()) return;
     const QFont drawn = ToQFont(font);
     const Wanted w{drawn.family().toLower().toStdString(), drawn.bold(), -font.Height - smaller};
-    if (w.pixels < 1) return;
-    {
-        std::lock_guard<std::mutex> l(preparing.lock);
-        if (!preparing.expecting || !preparing.seen.insert(w).second) return;
-        preparing.wanted.push_back(w);
-    }
-    preparing.changed.notify_all();
+    if (w.pixels >= 1) expect(w);
 #else
     (void)font;
     (void)smaller;
@@ -561,6 +661,7 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr, "Applic
     loadXPlugin(argc, argv);
     startPreparing();
     qt_.reset(platform::NewApplication(argc, argv));
+    expectApplicationFont();
     {
         std::unique_lock<std::mutex> l(preparing.lock);
         preparing.changed.wait(l, [] { return preparing.ready; });

@@ -9,6 +9,7 @@
 
 class QDateTime;
 typedef struct _FcPattern FcPattern;
+typedef struct _FcFontSet FcFontSet;
 class QPrinter;
 
 namespace platform::testing {
@@ -40,6 +41,8 @@ int ExpectedFontsTaken();
 // The match worked out ahead for a pattern as Qt's font engine asks with
 // (before the substitutions), or null; the caller destroys it.
 FcPattern* PreparedMatch(FcPattern* asked);
+// The same for Qt's question for a family's stand-ins: the sort made ahead.
+FcFontSet* PreparedSort(FcPattern* asked);
 
 // Runs in a whole-file write after the new content is on disk, right before
 // the last look at the target and the rename: another program's save.

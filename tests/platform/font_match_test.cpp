@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <dlfcn.h>
@@ -256,4 +257,36 @@ TEST(PreparedFonts, EachExpectedFontIsPreparedAsFontconfigMatchesItAndQtTakesIt)
         EXPECT_GT(QFontMetrics(f).height(), 0);
     }
     EXPECT_EQ(platform::testing::ExpectedFontsTaken() - before, 4);
+}
+
+TEST(PreparedFonts, TheApplicationFontsStandInsAreSortedAsFontconfigSortsThem) {
+    platform::testing::WaitForExpectedFonts();
+    // Qt's question for the stand-ins of the application's font (its family
+    // is the desktop's generic name): the family, upright, the defaults'
+    // language.
+    const QByteArray family = QGuiApplication::font().family().toUtf8();
+    FcPattern* asked = FcPatternCreate();
+    FcPatternAddString(asked, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
+    FcPatternAddInteger(asked, FC_SLANT, FC_SLANT_ROMAN);
+    FcPattern* defaults = FcPatternCreate();
+    reinterpret_cast<Defaults>(dlsym(RTLD_NEXT, "FcDefaultSubstitute"))(defaults);
+    FcChar8* lang = nullptr;
+    if (FcPatternGetString(defaults, FC_LANG, 0, &lang) == FcResultMatch) FcPatternAddString(asked, FC_LANG, lang);
+    FcPatternDestroy(defaults);
+
+    FcFontSet* ours = platform::testing::PreparedSort(asked);
+    ASSERT_NE(ours, nullptr) << "the application's font was prepared: " << family.constData();
+    FcPattern* p = FcPatternDuplicate(asked);
+    reinterpret_cast<Substitute>(dlsym(RTLD_NEXT, "FcConfigSubstitute"))(nullptr, p, FcMatchPattern);
+    reinterpret_cast<Defaults>(dlsym(RTLD_NEXT, "FcDefaultSubstitute"))(p);
+    FcResult result = FcResultNoMatch;
+    using Sort = FcFontSet* (*)(FcConfig*, FcPattern*, FcBool, FcCharSet**, FcResult*);
+    FcFontSet* theirs = reinterpret_cast<Sort>(dlsym(RTLD_NEXT, "FcFontSort"))(nullptr, p, FcFalse, nullptr, &result);
+    ASSERT_NE(theirs, nullptr);
+    ASSERT_EQ(ours->nfont, theirs->nfont);
+    for (int i = 0; i < ours->nfont; ++i) EXPECT_TRUE(FcPatternEqual(ours->fonts[i], theirs->fonts[i])) << i;
+    FcFontSetDestroy(ours);
+    FcFontSetDestroy(theirs);
+    FcPatternDestroy(p);
+    FcPatternDestroy(asked);
 }
