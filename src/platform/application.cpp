@@ -274,13 +274,22 @@ bool startsOnX(int argc, char** argv) {
 
 // Loads Qt's X platform plugin and the libraries it brings, as Qt loads
 // it (lazily bound, its symbols its own), where Qt will look for it first:
-// Qt's load then finds it there.
+// Qt's load then finds it there. So too what the plugin loads as it
+// starts: the compose input method (Qt's default where none is asked for)
+// and the cursors' library.
 void loadXPlugin(int argc, char** argv) {
     if (!startsOnX(argc, argv) || qEnvironmentVariableIsSet("QT_PLUGIN_PATH")) return;
-    const QByteArray plugin =
-        QFile::encodeName(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqxcb.so"));
-    // Kept for the program's life, as Qt keeps it.
-    (void)dlopen(plugin.constData(), RTLD_LAZY | RTLD_LOCAL);
+    const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath);
+    // Each kept for the program's life, as Qt keeps it.
+    (void)dlopen(QFile::encodeName(plugins + QStringLiteral("/platforms/libqxcb.so")).constData(),
+                 RTLD_LAZY | RTLD_LOCAL);
+    const QByteArray method = qgetenv("QT_IM_MODULE");
+    if (method.isEmpty() || method == "compose")
+        (void)dlopen(QFile::encodeName(plugins +
+                                       QStringLiteral("/platforminputcontexts/libcomposeplatforminputcontextplugin.so"))
+                         .constData(),
+                     RTLD_LAZY | RTLD_LOCAL);
+    (void)dlopen("libXcursor.so.1", RTLD_LAZY | RTLD_LOCAL);
 }
 
 } // namespace
