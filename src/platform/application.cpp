@@ -203,6 +203,11 @@ struct Preparing {
     std::deque<Prepared> prepared; // never moved: Qt is handed them
     std::atomic<bool> any{false};
     std::thread thread;
+    // The application object joins it; a program that ends without
+    // destroying that object must not end in std::terminate for it.
+    ~Preparing() {
+        if (thread.joinable()) thread.detach();
+    }
 };
 Preparing preparing;
 
