@@ -176,7 +176,8 @@ void noteSets(FcConfig* config, const FcFontSet* (&sets)[2], int (&counts)[2]) {
 // ---- the fonts the window shows first, prepared ahead
 
 // A font the form gave a control: its family as Qt's database names it,
-// case-folded, as Qt names it to fontconfig.
+// case-folded, as Qt names it to fontconfig (the application's font: its
+// family as it is written).
 struct Wanted {
     std::string family;
     bool bold = false;
@@ -341,7 +342,6 @@ FcPattern* asQtAsks(const std::string& family, const std::string& file, int inde
     return p;
 }
 
-// Works out what Qt will get for `w`, as Qt's own steps would.
 void drop(Prepared& d) {
     if (d.asked) FcPatternDestroy(d.asked);
     if (d.config) FcConfigDestroy(d.config);
@@ -400,6 +400,7 @@ void prepareStandIns(const Wanted& w) {
     }
 }
 
+// Works out what Qt will get for `w`, as Qt's own steps would.
 void prepare(const Wanted& w) {
     if (w.standIns)
         prepareStandIns(w);
