@@ -149,6 +149,7 @@ void TControl::updateAccessibleName() {
 
 void TControl::SetFont(const TFont& font) {
     font_ = font;
+    platform::ExpectFont(font);
     lookChanged();
 }
 

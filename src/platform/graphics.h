@@ -40,6 +40,11 @@ void RegisterFontSubstitutes();
 
 QColor ToQColor(TColor color);
 QFont ToQFont(const TFont& font);
+// A font the form has given a control, at its size less `smaller` pixels:
+// worked out ahead on fontconfig's start-up thread while the form is made,
+// so that loading it for the window's first paint is quicker (Linux; until
+// the main window first shows, and for sizes in pixels).
+void ExpectFont(const TFont& font, int smaller = 0);
 
 // Background and text colour of a widget; system colours leave the palette's.
 void ApplyColors(QWidget* w, TColor background, TColor text, bool fillBackground);

@@ -571,6 +571,8 @@ platform::ListView* TListBox::view() const { return viewMade_ ? static_cast<plat
 
 void TListBox::SetItemHeight(int height) {
     itemHeight_ = height;
+    // The row font may have to be a pixel smaller to fit (RowFont).
+    platform::ExpectFont(font_, 1);
     applyLook();
     if (auto* v = view()) v->relayout();
 }

@@ -8,6 +8,8 @@
 #include <vector>
 
 class QDateTime;
+typedef struct _FcPattern FcPattern;
+typedef struct _FcFontSet FcFontSet;
 class QPrinter;
 
 namespace platform::testing {
@@ -27,6 +29,20 @@ void SetClock(std::function<QDateTime()> clock);
 
 // The mounted volumes the drive box lists; empty: the system's.
 void SetMountedVolumes(std::vector<AnsiString> roots);
+
+// Fontconfig's list of every font made aside again, as the application
+// object makes it while Qt starts (Linux); the next question it answers
+// takes it.
+void ListFontsAhead();
+// Waits until the fonts expected so far are worked out (platform::ExpectFont);
+// how many of them Qt has taken so far.
+void WaitForExpectedFonts();
+int ExpectedFontsTaken();
+// The match worked out ahead for a pattern as Qt's font engine asks with
+// (before the substitutions), or null; the caller destroys it.
+FcPattern* PreparedMatch(FcPattern* asked);
+// The same for Qt's question for a family's stand-ins: the sort made ahead.
+FcFontSet* PreparedSort(FcPattern* asked);
 
 // Runs in a whole-file write after the new content is on disk, right before
 // the last look at the target and the rename: another program's save.
