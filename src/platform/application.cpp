@@ -727,6 +727,9 @@ void TApplication::Run() {
         preparing.stopping = true;
     }
     preparing.changed.notify_all();
+    // What was made ahead serves the fonts loaded before the first paint;
+    // kept longer it would only hold memory.
+    platform::AfterFirstPaint(mainForm_->Widget(), [] { stopPreparing(); });
 #endif
     mainForm_->Show();
     QApplication::exec();
