@@ -529,6 +529,14 @@ void DataFolder::RestoreSeen(const AnsiString& path, const Seen& seen) {
     k.hasLines = seen.bytes != nullptr;
 }
 
+bool DataFolder::emptyForNow(const AnsiString& path) {
+    const platform::FileStamp stamp = platform::StampOf(path);
+    if (stamp.exists && stamp.size > 0) return false;
+    // Missing or empty while its group had lines: so for a while, until it
+    // counts as the other computer's emptying of the group.
+    return !holdsItsGroup(path, {}, false);
+}
+
 bool DataFolder::wentPast(const AnsiString& copy) {
     // A version this machine made later ones from, brought back by the
     // engine (a conflict it lost long ago, or its copy merged elsewhere):
@@ -645,6 +653,9 @@ DataFolder::SyncChanges DataFolder::MergeSyncedCopies() {
         try {
             if (GroupNumber(*original) > 0) {
                 if (wentPast(name)) continue;
+                // The engine empties a file for a moment between its two
+                // renames of a conflict: nothing is merged into that.
+                if (synced_ && !state_.empty() && emptyForNow(dir_ + *original)) continue;
                 const CopyTurn turn = synced_ && !state_.empty() ? copyTurn(*original, name) : CopyTurn::Theirs;
                 if (turn == CopyTurn::Wait) continue;
                 if (synced_ && mergeGroupCopyByName(*original, name, changes)) continue;

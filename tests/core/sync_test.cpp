@@ -255,6 +255,26 @@ TEST_F(SyncTest, AnOwnCopyOfAMergedSaveKeepsTheOwnChanges) {
     EXPECT_EQ(read(in("velpar1.txt")), "g1\r\no1 edited\r\no2 edited\r\no3 edited\r\nmine\r\n");
 }
 
+// The engine empties a group's file for a moment between its two renames
+// of a conflict. This machine's own version in the copy is not merged
+// into that emptiness (everything the base held would count as deleted
+// there); it waits for the file.
+TEST_F(SyncTest, AnOwnCopyWaitsWhileItsGroupsFileIsEmpty) {
+    const std::string copy = "velpar1.sync-conflict-20261225-101010-ABCDEFG.txt";
+    startSynced({{"G", "g1\r\ng2\r\n"}});
+    seen("velpar1.txt");
+    data.SaveLines(data.GroupFile(0), {"g1", "g2", "mine"});
+    ASSERT_TRUE(QFile::rename(QString::fromStdString(in("velpar1.txt")), QString::fromStdString(in(copy))));
+    write(in("velpar1.txt"), "");
+    data.MergeSyncedCopies();
+    EXPECT_TRUE(exists(copy));
+    EXPECT_EQ(read(in("velpar1.txt")), "");
+    write(in("velpar1.txt"), "g1\r\ng2\r\ntheirs\r\n");
+    data.MergeSyncedCopies();
+    EXPECT_FALSE(exists(copy));
+    EXPECT_EQ(read(in("velpar1.txt")), "g1\r\ng2\r\ntheirs\r\nmine\r\n");
+}
+
 // The engine can bring back as a conflict copy a version of a group that
 // this machine has long gone past (it made later versions from it): what
 // that version lacks was added since, not deleted there. A copy of a
