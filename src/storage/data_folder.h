@@ -348,8 +348,8 @@ private:
     void loadSuperseded();
     void supersede(const std::vector<const std::vector<AnsiString>*>& versions);
     bool isSuperseded(const std::vector<AnsiString>& lines);
-    bool wentPast(const AnsiString& copy);    // such a copy: removed
-    bool emptyForNow(const AnsiString& path); // a group's file emptied for a moment
+    bool wentPast(const AnsiString& original, const AnsiString& copy); // such a copy: taken
+    bool emptyForNow(const AnsiString& path);                          // a group's file emptied for a moment
     // The file's bytes cut to whole lines within the limit and at a NUL;
     // `damaged` gets the whole content where it holds a NUL.
     platform::SharedBytes readBytes(const AnsiString& path, platform::FileStamp& stamp, bool& whole,

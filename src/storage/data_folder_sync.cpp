@@ -537,14 +537,44 @@ bool DataFolder::emptyForNow(const AnsiString& path) {
     return !holdsItsGroup(path, {}, false);
 }
 
-bool DataFolder::wentPast(const AnsiString& copy) {
+bool DataFolder::wentPast(const AnsiString& original, const AnsiString& copy) {
     // A version this machine made later ones from, brought back by the
     // engine (a conflict it lost long ago, or its copy merged elsewhere):
-    // all it holds is in them, and what it lacks was added since.
+    // what it lacks was added since, so it deletes nothing. Its lines that
+    // no group's file holds now come back to its group (a record deleted
+    // since then comes back too, rather than one being lost).
     if (!synced_ || state_.empty()) return false;
     platform::FileStamp stamp;
-    if (!isSuperseded(readLines(dir_ + copy, stamp, false))) return false;
-    if (SyncTrace) SyncTrace("gone past " + copy);
+    const std::vector<AnsiString> lines = readLines(dir_ + copy, stamp, false);
+    if (!isSuperseded(lines)) return false;
+    const std::vector<AnsiString> groupNames = currentNames();
+    std::set<AnsiString> held;
+    for (size_t i = 0; i < groupNames.size(); ++i) {
+        const AnsiString file = GroupFile(static_cast<int>(i));
+        if (platform::StampOf(file).exists)
+            for (AnsiString& l : readLines(file, stamp, false)) held.insert(std::move(l));
+    }
+    std::vector<AnsiString> missing;
+    for (const AnsiString& l : lines)
+        if (!held.count(l)) missing.push_back(l);
+    if (!missing.empty()) {
+        const int at = GroupNumber(original) - 1;
+        const AnsiString owner = groupOfLines(
+            lines, groupNames,
+            at >= 0 && at < static_cast<int>(groupNames.size()) ? groupNames[static_cast<size_t>(at)] : AnsiString());
+        const auto it = std::find(groupNames.begin(), groupNames.end(), owner);
+        // Of a group deleted since: they went with it.
+        if (!owner.empty() && it != groupNames.end()) {
+            const AnsiString file = GroupFile(static_cast<int>(it - groupNames.begin()));
+            if (!HoldsItsGroup(file)) return true; // its file not in place yet: later
+            const std::vector<AnsiString> now =
+                platform::StampOf(file).exists ? readLines(file, stamp, false) : std::vector<AnsiString>{};
+            if (SyncTrace) SyncTrace("gone past " + copy + " -> " + NameOf(file) + " back=" + TraceKeys(missing));
+            if (replaceMerged(file, UnionLines(now, missing), now, owner)) lastMerged_ = file;
+        }
+    } else if (SyncTrace) {
+        SyncTrace("gone past " + copy);
+    }
     platform::DeleteFile(dir_ + copy);
     return true;
 }
@@ -652,7 +682,11 @@ DataFolder::SyncChanges DataFolder::MergeSyncedCopies() {
         if (!original || *original == "ALIAS") continue;
         try {
             if (GroupNumber(*original) > 0) {
-                if (wentPast(name)) continue;
+                lastMerged_.clear();
+                if (wentPast(*original, name)) {
+                    if (!lastMerged_.empty()) changes.groupFiles.insert(lastMerged_);
+                    continue;
+                }
                 // The engine empties a file for a moment between its two
                 // renames of a conflict: nothing is merged into that.
                 if (synced_ && !state_.empty() && emptyForNow(dir_ + *original)) continue;

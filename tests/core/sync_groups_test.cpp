@@ -181,6 +181,7 @@ TEST_F(SyncTest, AVersionTakenForAnotherGroupsLeavesThisGroupItsOwnLines) {
     write(in("velpar2.txt"), "p1\r\np2\r\np3\r\nd1\r\nmine\r\n");
     write(in(copy), "d1\r\nd2\r\n");
     mergeCopies();
+    data.MergeSyncedCopies(); // the copy, a version gone past, once D's file stands in place
     EXPECT_EQ(read(in("velpar1.txt")), "p1\r\np2\r\np3\r\n");
     EXPECT_EQ(read(in("velpar2.txt")), "d1\r\nd2\r\nmine\r\n");
     EXPECT_FALSE(exists(copy));

@@ -279,7 +279,7 @@ TEST_F(SyncTest, AnOwnCopyWaitsWhileItsGroupsFileIsEmpty) {
 // this machine has long gone past (it made later versions from it): what
 // that version lacks was added since, not deleted there. A copy of a
 // version it never went past still counts as the other's.
-TEST_F(SyncTest, AConflictCopyOfAVersionThisMachineWentPastChangesNothing) {
+TEST_F(SyncTest, AConflictCopyOfAVersionThisMachineWentPastDeletesNothing) {
     const std::string copy = "velpar1.sync-conflict-20261225-101010-ABCDEFG.txt";
     startSynced({{"G", "g1\r\n"}});
     seen("velpar1.txt");
@@ -307,6 +307,13 @@ TEST_F(SyncTest, AConflictCopyOfAVersionThisMachineWentPastChangesNothing) {
         EXPECT_FALSE(exists(copy)) << c.what;
         EXPECT_EQ(read(in("velpar1.txt")), c.merged) << c.what;
     }
+    // A line that no group's file holds any more comes back with such a
+    // copy: a record deleted since is back, rather than one lost.
+    write(in("velpar1.txt"), "g1\r\ntheirs\r\n");
+    write(in(copy), "g1\r\na\r\n");
+    mergeCopies();
+    EXPECT_FALSE(exists(copy));
+    EXPECT_EQ(read(in("velpar1.txt")), "g1\r\ntheirs\r\na\r\n");
 }
 
 // A group deleted elsewhere while this machine saved into it: the save
