@@ -557,7 +557,14 @@ bool DataFolder::wentPast(const AnsiString& original, const AnsiString& copy) {
     std::vector<AnsiString> missing;
     for (const AnsiString& l : lines)
         if (!held.count(l)) missing.push_back(l);
+    loadUnsettled();
     if (!missing.empty()) {
+        // They may be on their way in another group's file, the engine
+        // still bringing a renumbering: given back only once they stay
+        // missing a while.
+        const auto [since, fresh] = unsettled_.emplace(copy, now());
+        if (fresh) saveUnsettled();
+        if (now() - since->second < SettleSeconds) return true;
         const int at = GroupNumber(original) - 1;
         const AnsiString owner = groupOfLines(
             lines, groupNames,
@@ -575,6 +582,7 @@ bool DataFolder::wentPast(const AnsiString& original, const AnsiString& copy) {
     } else if (SyncTrace) {
         SyncTrace("gone past " + copy);
     }
+    if (unsettled_.erase(copy)) saveUnsettled();
     platform::DeleteFile(dir_ + copy);
     return true;
 }

@@ -308,10 +308,16 @@ TEST_F(SyncTest, AConflictCopyOfAVersionThisMachineWentPastDeletesNothing) {
         EXPECT_EQ(read(in("velpar1.txt")), c.merged) << c.what;
     }
     // A line that no group's file holds any more comes back with such a
-    // copy: a record deleted since is back, rather than one lost.
+    // copy, once it has stayed missing a while (it may be on its way in
+    // another group's file): a record deleted since is back, rather than
+    // one lost.
     write(in("velpar1.txt"), "g1\r\ntheirs\r\n");
     write(in(copy), "g1\r\na\r\n");
     mergeCopies();
+    EXPECT_TRUE(exists(copy));
+    EXPECT_EQ(read(in("velpar1.txt")), "g1\r\ntheirs\r\n");
+    now += storage::DataFolder::SettleSeconds;
+    data.MergeSyncedCopies();
     EXPECT_FALSE(exists(copy));
     EXPECT_EQ(read(in("velpar1.txt")), "g1\r\ntheirs\r\na\r\n");
 }
