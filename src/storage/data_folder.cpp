@@ -374,8 +374,7 @@ std::optional<std::vector<AnsiString>> DataFolder::SaveLineViews(const AnsiStrin
                     supersede(pastVersions);
                     const AnsiString name = groupSavedFor(path);
                     noteSavedFor(written, name);
-                    notePending(name, path, before && before->hasLines ? before->lines() : std::vector<AnsiString>{},
-                                std::vector<AnsiString>(lines.begin(), lines.end()));
+                    notePending(name, path, from, std::vector<AnsiString>(lines.begin(), lines.end()));
                     keepByName(name, written);
                 } else {
                     renamedGroups(namesBefore, written);

@@ -320,9 +320,6 @@ private:
     void loadWritten();
     void noteWritten(const AnsiString& path, const platform::FileStamp& stamp);
     std::vector<AnsiString> readLines(const AnsiString& path, platform::FileStamp& stamp, bool notify);
-    // Versions of group files this machine went past (it wrote a later
-    // version made from each), by digest, the last few hundred kept: a
-    // conflict copy that holds one is old news, whatever it lacks.
     // The group each of this machine's last writes of a group file was for
     // ("DIGEST NAME", the digest of its lines), kept in DATA as
     // brevalo.<machine>.saves, which the engine brings to the other
@@ -343,6 +340,9 @@ private:
     // The group a computer wrote these lines for; "" where none did, or
     // several did.
     AnsiString writtenFor(const std::vector<AnsiString>& lines) const;
+    // Versions of group files this machine went past (it wrote a later
+    // version made from each), by digest, the last few hundred kept: a
+    // conflict copy that holds one deletes nothing.
     std::vector<AnsiString> superseded_;
     bool supersededLoaded_ = false;
     void loadSuperseded();

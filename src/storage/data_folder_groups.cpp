@@ -443,7 +443,7 @@ std::vector<AnsiString> recordKeys(const std::vector<AnsiString>& v) {
 
 void DataFolder::noteSavedFor(const std::vector<AnsiString>& lines, const AnsiString& name) {
     if (!synced_ || state_.empty() || lines.empty() || name.empty()) return;
-    const AnsiString file = dir_ + "brevalo." + MachineId() + ".saves";
+    const AnsiString file = dir_ + names::SavesFile(MachineId());
     if (!savedForLoaded_) {
         savedForLoaded_ = true;
         if (const auto kept = keptLines(file)) savedFor_ = *kept;
@@ -470,8 +470,7 @@ AnsiString DataFolder::writtenFor(const std::vector<AnsiString>& lines) const {
     const AnsiString digest = names::LinesDigest(lines);
     std::set<AnsiString> found;
     for (const AnsiString& name : platform::FileNamesIn(dir_)) {
-        if (name.compare(0, 8, "brevalo.") != 0 || name.size() < 14 || name.compare(name.size() - 6, 6, ".saves") != 0)
-            continue;
+        if (!names::IsSavesFile(name)) continue;
         const platform::FileStamp stamp = platform::StampOf(dir_ + name);
         Notes& n = notes_[name];
         if (!(n.stamp == stamp)) {

@@ -69,6 +69,13 @@ inline std::vector<AnsiString> SecondsLines(const std::map<AnsiString, long long
     return out;
 }
 
+// Each computer's notes of the groups its saves were for, in DATA:
+// "brevalo.<machine>.saves".
+inline AnsiString SavesFile(const AnsiString& machine) { return "brevalo." + machine + ".saves"; }
+inline bool IsSavesFile(const AnsiString& name) {
+    return name.size() > 14 && name.compare(0, 8, "brevalo.") == 0 && name.compare(name.size() - 6, 6, ".saves") == 0;
+}
+
 // A version's lines told by 16 hex digits: FNV-1a over the lines, the
 // same on every build and computer.
 inline AnsiString LinesDigest(const std::vector<AnsiString>& lines) {

@@ -196,24 +196,8 @@ bool DataFolder::reconcile(const AnsiString& path, std::vector<AnsiString>& line
     if (it == pending_.end() || (it->second.added.empty() && it->second.deleted.empty())) return false;
     // This machine's own version still: nothing seen from outside yet.
     if (platform::StampOf(path) == it->second.written) return false;
-    std::map<AnsiString, long long> have;
-    for (const AnsiString& l : lines) ++have[l];
-    std::map<AnsiString, long long> wantAdded;
-    for (const AnsiString& l : it->second.added) ++wantAdded[l];
     std::vector<AnsiString> fixed = lines;
-    bool changed = false;
-    for (const auto& [line, n] : wantAdded)
-        for (long long k = have[line]; k < n; ++k) {
-            fixed.push_back(line);
-            changed = true;
-        }
-    for (const AnsiString& l : it->second.deleted) {
-        const auto at = std::find(fixed.begin(), fixed.end(), l);
-        if (at == fixed.end()) continue;
-        fixed.erase(at);
-        changed = true;
-    }
-    if (!changed) {
+    if (!ApplyChanges(fixed, it->second.added, it->second.deleted)) {
         // Seen in a version from outside: done with once it has stood a
         // while. The engine may yet put a version over it that lacks it
         // (another computer's, written from what it knew of the group).
@@ -411,15 +395,8 @@ bool DataFolder::mergeGroupCopy(const AnsiString& original, const AnsiString& co
         for (const AnsiString& l : theirs)
             if (++added[l] > std::max(inBase[l], inOurs[l])) merged.push_back(l);
         loadPending();
-        if (const auto p = pending_.find(groupSavedFor(dir_ + original)); p != pending_.end()) {
-            std::map<AnsiString, long long> have;
-            for (const AnsiString& l : merged) ++have[l];
-            std::map<AnsiString, long long> want;
-            for (const AnsiString& l : p->second.added)
-                if (++want[l] > have[l]) merged.push_back(l);
-            for (const AnsiString& l : p->second.deleted)
-                if (const auto at = std::find(merged.begin(), merged.end(), l); at != merged.end()) merged.erase(at);
-        }
+        if (const auto p = pending_.find(groupSavedFor(dir_ + original)); p != pending_.end())
+            ApplyChanges(merged, p->second.added, p->second.deleted);
     }
     if (SyncTrace)
         SyncTrace("copy " + copy + " -> " + NameOf(file) + (mine ? " mine" : "") + " ours=" + TraceKeys(ours) +
@@ -547,6 +524,7 @@ bool DataFolder::wentPast(const AnsiString& original, const AnsiString& copy) {
     platform::FileStamp stamp;
     const std::vector<AnsiString> lines = readLines(dir_ + copy, stamp, false);
     if (!isSuperseded(lines)) return false;
+    loadUnsettled();
     const std::vector<AnsiString> groupNames = currentNames();
     std::set<AnsiString> held;
     for (size_t i = 0; i < groupNames.size(); ++i) {
@@ -557,7 +535,6 @@ bool DataFolder::wentPast(const AnsiString& original, const AnsiString& copy) {
     std::vector<AnsiString> missing;
     for (const AnsiString& l : lines)
         if (!held.count(l)) missing.push_back(l);
-    loadUnsettled();
     if (!missing.empty()) {
         // They may be on their way in another group's file, the engine
         // still bringing a renumbering: given back only once they stay
@@ -703,9 +680,7 @@ DataFolder::SyncChanges DataFolder::MergeSyncedCopies() {
                 if (synced_ && mergeGroupCopyByName(*original, name, changes)) continue;
                 if (mergeGroupCopy(*original, name, turn == CopyTurn::Mine)) changes.groupFiles.insert(lastMerged_);
             } else if (*original == "NASTAV.ANO" || *original == "NASTAV1.ANO" || *original == groups::JournalName ||
-                       *original == "brevalo.lock" ||
-                       (original->compare(0, 8, "brevalo.") == 0 && original->size() > 14 &&
-                        original->compare(original->size() - 6, 6, ".saves") == 0)) {
+                       *original == "brevalo.lock" || names::IsSavesFile(*original)) {
                 // This machine's own settings and journal hold.
                 platform::DeleteFile(dir_ + name);
             }

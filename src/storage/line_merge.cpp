@@ -51,6 +51,24 @@ std::vector<AnsiString> Without(const std::vector<AnsiString>& a, const std::vec
     return left;
 }
 
+bool ApplyChanges(std::vector<AnsiString>& lines, const std::vector<AnsiString>& added,
+                  const std::vector<AnsiString>& deleted) {
+    std::unordered_map<AnsiString, long long> have, want;
+    for (const AnsiString& l : lines) ++have[l];
+    bool changed = false;
+    for (const AnsiString& l : added)
+        if (++want[l] > have[l]) {
+            lines.push_back(l);
+            changed = true;
+        }
+    for (const AnsiString& l : deleted)
+        if (const auto at = std::find(lines.begin(), lines.end(), l); at != lines.end()) {
+            lines.erase(at);
+            changed = true;
+        }
+    return changed;
+}
+
 bool SameLines(const std::vector<AnsiString>& a, const std::vector<AnsiString>& b) {
     return a.size() == b.size() && Without(a, b).empty();
 }

@@ -21,6 +21,12 @@ std::vector<AnsiString> UnionLines(const std::vector<AnsiString>& a, const std::
 // The same lines as often, in any order.
 bool SameLines(const std::vector<AnsiString>& a, const std::vector<AnsiString>& b);
 
+// Changes made to a group applied again to a version of it: each added
+// line put in until the version holds it as often as it was added, each
+// deleted line taken out once. True where that changed the version.
+bool ApplyChanges(std::vector<AnsiString>& lines, const std::vector<AnsiString>& added,
+                  const std::vector<AnsiString>& deleted);
+
 // The lines of `a` less those of `b`, counted: a line twice in `a` and
 // once in `b` stays once.
 std::vector<AnsiString> Without(const std::vector<AnsiString>& a, const std::vector<AnsiString>& b);
